@@ -1,0 +1,133 @@
+#include "pathkit/path_parts.h"
+
+#include "pathkit/text_helpers.h"
+
+namespace WIN32API_Library {
+namespace {
+
+using text::IsSeparator;
+using text::SeparatorFor;
+
+// Cut at NUL, strip blanks, remove one pair of enclosing double quotes, strip again.
+std::u16string_view Clean(std::u16string_view s) {
+  s = text::StripBlanks(text::CutAtNul(s));
+  if (s.size() >= 2 && s.front() == u'"' && s.back() == u'"') s = s.substr(1, s.size() - 2);
+  return text::StripBlanks(s);
+}
+
+size_t FindSeparator(std::u16string_view s, size_t from) {
+  for (size_t i = from; i < s.size(); ++i)
+    if (IsSeparator(s[i])) return i;
+  return std::u16string_view::npos;
+}
+
+// The folder part of the text after the root splits at the last "\" when there
+// is one, else at the last "/".
+size_t LastSplittingSeparator(std::u16string_view s) {
+  const auto backslash = s.rfind(u'\\');
+  return backslash != std::u16string_view::npos ? backslash : s.rfind(u'/');
+}
+
+std::u16string ShareOf(std::u16string_view fullPath, size_t serverLength) {
+  std::u16string_view t = fullPath.substr(std::min(serverLength, fullPath.size()));
+  size_t lead = 0;
+  while (lead < t.size() && IsSeparator(t[lead])) ++lead;
+  std::u16string_view prefix = t.substr(0, lead);
+  t.remove_prefix(lead);
+  size_t last = std::u16string_view::npos;
+  for (size_t i = 0; i < t.size(); ++i)
+    if (IsSeparator(t[i])) last = i;
+  if (last != std::u16string_view::npos) t = t.substr(0, last);
+  if (t.empty()) return {};
+  return std::u16string(prefix) + std::u16string(t);
+}
+
+}  // namespace
+
+PathParts SplitPath(std::u16string_view path) {
+  std::u16string s(Clean(path));
+  PathParts p;
+  if (s.empty()) return p;
+
+  if (text::StartsWithTwoSeparators(s)) {
+    if (s.size() <= 2) return {};
+    while (s.size() > 2 && IsSeparator(s[2])) s.erase(2, 1);
+    if (s.size() <= 2) return {};
+    p.ServerName = s.substr(0, FindSeparator(s, 2));
+    p.RootName = p.ServerName;
+  } else if (s.size() > 1) {
+    const auto colon = s.find(u':', 1);
+    if (colon != std::u16string::npos) p.RootName = s.substr(0, colon + 1);
+  }
+  std::u16string_view rest = std::u16string_view(s).substr(p.RootName.size());
+
+  const auto split = LastSplittingSeparator(rest);
+  if (split != std::u16string_view::npos) {
+    p.FolderPath = p.RootName + std::u16string(rest.substr(0, split + 1));
+    p.FileName = rest.substr(split + 1);
+  } else {
+    p.FileName = rest;
+    if (!p.RootName.empty()) p.FolderPath = p.RootName + SeparatorFor(p.RootName);
+  }
+
+  const size_t rootLength = p.RootName.size();
+  if (p.FolderPath.size() > rootLength && !IsSeparator(p.FolderPath[rootLength]))
+    p.FolderPath.insert(rootLength, 1, SeparatorFor(p.FolderPath));
+
+  if (!p.FileName.empty()) {
+    const auto dot = p.FileName.rfind(u'.');
+    if (dot != std::u16string::npos) {
+      p.BaseName = p.FileName.substr(0, dot);
+      p.Extension = p.FileName.substr(dot + 1);
+    } else {
+      p.BaseName = p.FileName;
+    }
+  }
+
+  p.FullPath = text::StripTrailingSeparators(p.FolderPath + p.FileName);
+  if (!p.ServerName.empty()) p.ShareName = ShareOf(p.FullPath, p.ServerName.size());
+  return p;
+}
+
+std::u16string GetFullPath(std::u16string_view path) { return SplitPath(path).FullPath; }
+std::u16string GetShareName(std::u16string_view path) { return SplitPath(path).ShareName; }
+std::u16string GetServerName(std::u16string_view path) { return SplitPath(path).ServerName; }
+std::u16string GetFileName(std::u16string_view path) { return SplitPath(path).FileName; }
+std::u16string GetBaseName(std::u16string_view path) { return SplitPath(path).BaseName; }
+std::u16string GetExtension(std::u16string_view path) { return SplitPath(path).Extension; }
+
+std::u16string GetRootName(std::u16string_view path) {
+  std::u16string root = SplitPath(path).RootName;
+  if (!root.empty() && !IsSeparator(root.back())) root += SeparatorFor(root);
+  return root;
+}
+
+std::u16string GetDriveName(std::u16string_view path) {
+  std::u16string root = SplitPath(path).RootName;
+  const bool driveLetter = root.size() == 2 && root[1] == u':' &&
+                           ((root[0] >= u'A' && root[0] <= u'Z') ||
+                            (root[0] >= u'a' && root[0] <= u'z'));
+  // The UNC test looks at the argument as given, before any cleaning.
+  if (driveLetter || text::StartsWithTwoSeparators(path)) return root;
+  return {};
+}
+
+std::u16string GetFolderPath(std::u16string_view path, bool withSeparator) {
+  std::u16string folder = SplitPath(path).FolderPath;
+  if (withSeparator) return folder;
+  return std::u16string(text::StripTrailingSeparators(folder));
+}
+
+std::u16string GetParentFolder(std::u16string_view path, bool withSeparator) {
+  if (path.empty()) return {};
+  // The raw argument loses its trailing separators before any cleaning.
+  return GetFolderPath(text::StripTrailingSeparators(path), withSeparator);
+}
+
+std::u16string GetLastName(std::u16string_view path) {
+  std::u16string_view s = text::StripBlanks(text::CutAtNul(path));
+  if (s.empty()) return {};
+  return SplitPath(text::StripTrailingSeparators(s)).FileName;
+}
+
+}  // namespace WIN32API_Library

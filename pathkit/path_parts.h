@@ -1,0 +1,41 @@
+// The path parser and its getters. Parsing is purely textual.
+//
+//   \\srv\share\dir\a.txt   ServerName \\srv, ShareName \share\dir, RootName \\srv
+//   C:\dir\a.txt            RootName C:, FolderPath C:\dir\, FileName a.txt
+//   dir\a.txt               no root; FolderPath \dir\ (a relative path becomes rooted)
+//
+// "\" and "/" are both separators; the output keeps the kinds the input used.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace WIN32API_Library {
+
+struct PathParts {
+  std::u16string FullPath;
+  std::u16string ShareName;
+  std::u16string ServerName;
+  std::u16string RootName;
+  std::u16string FolderPath;
+  std::u16string FileName;
+  std::u16string BaseName;
+  std::u16string Extension;
+  friend bool operator==(const PathParts&, const PathParts&) = default;
+};
+
+PathParts SplitPath(std::u16string_view path);
+
+std::u16string GetFullPath(std::u16string_view path);
+std::u16string GetShareName(std::u16string_view path);
+std::u16string GetServerName(std::u16string_view path);
+std::u16string GetRootName(std::u16string_view path);
+std::u16string GetDriveName(std::u16string_view path);
+std::u16string GetFolderPath(std::u16string_view path, bool withSeparator);
+std::u16string GetFileName(std::u16string_view path);
+std::u16string GetBaseName(std::u16string_view path);
+std::u16string GetExtension(std::u16string_view path);
+std::u16string GetParentFolder(std::u16string_view path, bool withSeparator);
+std::u16string GetLastName(std::u16string_view path);
+
+}  // namespace WIN32API_Library

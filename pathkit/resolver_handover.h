@@ -1,0 +1,21 @@
+// Where the resolver hands a text over to the network lookups and the
+// special-folder reading. Each leaves `r` as it was when it finds nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/os.h"
+
+namespace WIN32API_Library::detail {
+
+// A bare server name such as \\srv: r becomes s when the network lists it.
+void LookUpServerName(std::u16string_view s, std::u16string& r);
+// A name without a root: r becomes s for a provider, the listed name for a
+// domain or workgroup.
+void LookUpProviderOrDomain(std::u16string_view s, std::u16string& r);
+// The text read as a special-folder name; a text that names none comes back
+// unchanged.
+std::u16string ReadSpecialFolderName(platform::WindowHandle windowHandle, std::u16string_view s);
+
+}  // namespace WIN32API_Library::detail

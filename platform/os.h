@@ -1,0 +1,218 @@
+// The one boundary between the library (and the patch tool) and the operating
+// system. Every call the code makes to Windows goes through `Os`; the methods are
+// shaped after the Win32 calls they stand for, in their ANSI forms, and carry no
+// logic of their own. `RealOs` forwards to Win32; tests install a stand-in.
+//
+// The header does not include <windows.h>: the library's pure logic and the
+// stand-in build on Linux too. The plain records below mirror the Win32 records
+// field for field; the real implementation copies between the two.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace WIN32API_Library::platform {
+
+// A kernel object handle value as Win32 returns it; -1 is INVALID_HANDLE_VALUE.
+using Handle = std::intptr_t;
+inline constexpr Handle kInvalidHandle = -1;
+// A window handle; 0 means none.
+using WindowHandle = std::intptr_t;
+
+inline constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
+
+struct FileTime {
+  std::uint32_t low = 0;
+  std::uint32_t high = 0;
+  friend bool operator==(const FileTime&, const FileTime&) = default;
+};
+
+struct SystemTime {
+  std::uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0;
+  std::uint16_t hour = 0, minute = 0, second = 0, milliseconds = 0;
+  friend bool operator==(const SystemTime&, const SystemTime&) = default;
+};
+
+// WIN32_FILE_ATTRIBUTE_DATA at the level GetFileExInfoStandard.
+struct FileAttributeData {
+  std::uint32_t attributes = 0;
+  FileTime creation, lastAccess, lastWrite;
+  std::uint32_t sizeHigh = 0;
+  std::uint32_t sizeLow = 0;
+};
+
+// WIN32_FIND_DATAA.
+struct FindDataA {
+  std::uint32_t attributes = 0;
+  FileTime creation, lastAccess, lastWrite;
+  std::uint32_t sizeHigh = 0, sizeLow = 0;
+  std::uint32_t reserved0 = 0, reserved1 = 0;
+  std::string fileName;
+  std::string alternateFileName;
+};
+
+// NETRESOURCEA, laid out as Windows lays it out at either pointer width, so an
+// entry buffer filled by the network enumeration can be read through it.
+struct NetResourceA {
+  std::uint32_t dwScope = 0;
+  std::uint32_t dwType = 0;
+  std::uint32_t dwDisplayType = 0;
+  std::uint32_t dwUsage = 0;
+  char* lpLocalName = nullptr;
+  char* lpRemoteName = nullptr;
+  char* lpComment = nullptr;
+  char* lpProvider = nullptr;
+};
+
+// The folder selection dialog's description (BROWSEINFOA without the parts the
+// library never sets). The callback is the dialog's own: it receives the
+// dialog window, the message, its parameter and `callbackData`.
+using BrowseCallback = int (*)(WindowHandle dialog, std::uint32_t message,
+                               std::intptr_t param, std::intptr_t data);
+struct BrowseInfoA {
+  WindowHandle owner = 0;
+  const void* root = nullptr;  // item identifier list, or none for the desktop
+  std::string title;
+  std::uint32_t flags = 0;
+  BrowseCallback callback = nullptr;
+  std::intptr_t callbackData = 0;
+};
+
+// An automation object reached by programmatic identifier (IDispatch). Values
+// travel as texts or 32-bit integers, which is all the shell object needs.
+struct AutomationValue {
+  enum class Kind { Empty, Text, Integer, Object } kind = Kind::Empty;
+  std::u16string text;
+  std::int32_t integer = 0;
+  std::shared_ptr<class AutomationObject> object;
+};
+class AutomationObject {
+ public:
+  virtual ~AutomationObject() = default;
+  // Calls method `name` (or gets property `name` when `getProperty`) with the
+  // arguments; false when the object reports an error, with its description.
+  virtual bool Call(std::u16string_view name, const std::vector<AutomationValue>& args,
+                    bool getProperty, AutomationValue* result, std::u16string* error) = 0;
+  virtual bool Put(std::u16string_view name, const AutomationValue& value,
+                   std::u16string* error) = 0;
+};
+
+class Os {
+ public:
+  virtual ~Os() = default;
+
+  // Text in the system's ANSI code page (CP_ACP), both ways.
+  virtual std::string AnsiFromText(std::u16string_view text) = 0;
+  virtual std::u16string TextFromAnsi(std::string_view ansi) = 0;
+
+  // File names, drives, attributes.
+  virtual std::uint32_t GetShortPathNameA(const char* path, char* buffer, std::uint32_t size) = 0;
+  virtual std::uint32_t GetLongPathNameA(const char* path, char* buffer, std::uint32_t size) = 0;
+  virtual std::uint32_t GetLogicalDrives() = 0;
+  virtual std::uint32_t GetDriveTypeA(const char* root) = 0;
+  virtual std::uint32_t GetFileAttributesA(const char* path) = 0;
+  virtual bool GetFileAttributesExA(const char* path, FileAttributeData* data) = 0;
+  virtual bool PathIsDirectoryA(const char* path) = 0;
+  virtual bool CreateDirectoryA(const char* path) = 0;
+  virtual bool PathMatchSpecA(const char* name, const char* spec) = 0;
+
+  // Files. Share mode, disposition and flags are the Win32 values.
+  virtual Handle CreateFileA(const char* path, std::uint32_t access, std::uint32_t shareMode,
+                             std::uint32_t disposition, std::uint32_t flags) = 0;
+  virtual bool ReadFile(Handle file, void* buffer, std::uint32_t toRead, std::uint32_t* read) = 0;
+  virtual bool WriteFile(Handle file, const void* buffer, std::uint32_t toWrite,
+                         std::uint32_t* written) = 0;
+  virtual bool FlushFileBuffers(Handle file) = 0;
+  virtual bool CloseHandle(Handle object) = 0;
+  virtual bool GetFileTime(Handle file, FileTime* creation, FileTime* lastAccess,
+                           FileTime* lastWrite) = 0;
+  virtual bool SetFileTime(Handle file, const FileTime* creation, const FileTime* lastAccess,
+                           const FileTime* lastWrite) = 0;
+  virtual bool DeleteFileA(const char* path) = 0;
+  virtual bool MoveFileA(const char* from, const char* to) = 0;
+  virtual Handle FindFirstFileA(const char* pattern, FindDataA* data) = 0;
+  virtual bool FindNextFileA(Handle find, FindDataA* data) = 0;
+  virtual bool FindClose(Handle find) = 0;
+
+  // Settings files.
+  virtual std::uint32_t GetPrivateProfileStringA(const char* section, const char* key,
+                                                 const char* fallback, char* buffer,
+                                                 std::uint32_t size, const char* file) = 0;
+  virtual std::uint32_t GetPrivateProfileIntA(const char* section, const char* key,
+                                              std::int32_t fallback, const char* file) = 0;
+  virtual bool WritePrivateProfileStringA(const char* section, const char* key,
+                                          const char* value, const char* file) = 0;
+
+  // Time.
+  virtual bool FileTimeToSystemTime(const FileTime* in, SystemTime* out) = 0;
+  virtual bool SystemTimeToFileTime(const SystemTime* in, FileTime* out) = 0;
+  virtual bool FileTimeToLocalFileTime(const FileTime* in, FileTime* out) = 0;
+  virtual bool LocalFileTimeToFileTime(const FileTime* in, FileTime* out) = 0;
+  // Milliseconds since start-up (GetTickCount64), for bounded retries.
+  virtual std::uint64_t GetTickCount64() = 0;
+
+  // The running program and loadable libraries.
+  virtual std::uint32_t GetModuleFileNameA(char* buffer, std::uint32_t size) = 0;
+  virtual Handle LoadLibraryA(const char* file) = 0;  // 0 when it cannot be loaded
+  virtual bool HasProcAddress(Handle module, const char* routine) = 0;  // GetProcAddress != 0
+  virtual bool FreeLibrary(Handle module) = 0;
+
+  // Network enumeration (mpr). `request` may be null for the top of the network.
+  virtual std::uint32_t WNetOpenEnumA(std::uint32_t scope, std::uint32_t type,
+                                      std::uint32_t usage, const NetResourceA* request,
+                                      Handle* enumeration) = 0;
+  virtual std::uint32_t WNetEnumResourceA(Handle enumeration, std::uint32_t* count, void* buffer,
+                                          std::uint32_t* size) = 0;
+  virtual std::uint32_t WNetCloseEnum(Handle enumeration) = 0;
+
+  // Shell.
+  virtual bool SHGetSpecialFolderPathA(WindowHandle owner, char* buffer, int folder,
+                                       bool create) = 0;
+  // Shows the dialog; returns the chosen item identifier list (freed with
+  // FreeItemIdList), or null when the user cancels.
+  virtual void* SHBrowseForFolderA(const BrowseInfoA& info) = 0;
+  virtual bool SHGetPathFromIDListA(const void* itemIdList, char* buffer) = 0;
+  virtual void FreeItemIdList(void* itemIdList) = 0;  // the shell allocator's free
+  virtual std::intptr_t SendMessageA(WindowHandle window, std::uint32_t message,
+                                     std::uintptr_t wParam, std::intptr_t lParam) = 0;
+  // CLSIDFromProgID + CoCreateInstance(IDispatch); null when it cannot be made.
+  virtual std::shared_ptr<AutomationObject> CreateAutomationObject(std::u16string_view progId) = 0;
+
+  // Window system, for the patch tool. The message box shows `text` with an OK
+  // button and no icon, modal to `owner`, through the Unicode call so Japanese
+  // reads right whatever the ANSI code page.
+  virtual void ShowMessage(WindowHandle owner, std::u16string_view text,
+                           std::u16string_view caption) = 0;
+  // Handles the window events waiting for this thread, then returns.
+  virtual void ProcessPendingEvents() = 0;
+};
+
+// The Os every library procedure uses. On Windows it is the real one unless a
+// test has installed another; elsewhere a stand-in must be installed first.
+Os& CurrentOs();
+
+// Installs `os` for the lifetime of this object, restoring the previous one.
+class ScopedOs {
+ public:
+  explicit ScopedOs(Os& os);
+  ~ScopedOs();
+  ScopedOs(const ScopedOs&) = delete;
+  ScopedOs& operator=(const ScopedOs&) = delete;
+
+ private:
+  Os* previous_;
+};
+
+#ifdef _WIN32
+// The implementation that forwards to Win32.
+Os& RealOs();
+#endif
+
+// Text <-> ANSI through the current Os: the one helper every ANSI call uses.
+std::string ToAnsi(std::u16string_view text);
+std::u16string FromAnsi(std::string_view ansi);
+
+}  // namespace WIN32API_Library::platform

@@ -1,0 +1,405 @@
+// Forwards every call of the seam to Win32, converting the plain records.
+#include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <winnetwk.h>
+
+#include "platform/os.h"
+
+namespace WIN32API_Library::platform {
+namespace {
+
+HANDLE ToWin(Handle h) { return reinterpret_cast<HANDLE>(h); }
+Handle FromWin(HANDLE h) { return reinterpret_cast<Handle>(h); }
+HWND ToHwnd(WindowHandle w) { return reinterpret_cast<HWND>(w); }
+const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+::FILETIME ToWin(const FileTime& t) { return {t.low, t.high}; }
+FileTime FromWin(const ::FILETIME& t) { return {t.dwLowDateTime, t.dwHighDateTime}; }
+
+::SYSTEMTIME ToWin(const SystemTime& s) {
+  return {s.year, s.month, s.dayOfWeek, s.day, s.hour, s.minute, s.second, s.milliseconds};
+}
+SystemTime FromWin(const ::SYSTEMTIME& s) {
+  return {s.wYear, s.wMonth, s.wDayOfWeek, s.wDay, s.wHour, s.wMinute, s.wSecond, s.wMilliseconds};
+}
+
+void FromWin(const WIN32_FIND_DATAA& w, FindDataA* d) {
+  d->attributes = w.dwFileAttributes;
+  d->creation = FromWin(w.ftCreationTime);
+  d->lastAccess = FromWin(w.ftLastAccessTime);
+  d->lastWrite = FromWin(w.ftLastWriteTime);
+  d->sizeHigh = w.nFileSizeHigh;
+  d->sizeLow = w.nFileSizeLow;
+  d->reserved0 = w.dwReserved0;
+  d->reserved1 = w.dwReserved1;
+  d->fileName = w.cFileName;
+  d->alternateFileName = w.cAlternateFileName;
+}
+
+// Owns a BSTR.
+class Bstr {
+ public:
+  explicit Bstr(std::u16string_view s)
+      : b_(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(s.data()), UINT(s.size()))) {}
+  ~Bstr() { SysFreeString(b_); }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  BSTR get() const { return b_; }
+
+ private:
+  BSTR b_;
+};
+
+// Owns a VARIANT.
+class Variant {
+ public:
+  Variant() { VariantInit(&v_); }
+  ~Variant() { VariantClear(&v_); }
+  Variant(const Variant&) = delete;
+  Variant& operator=(const Variant&) = delete;
+  VARIANT* get() { return &v_; }
+
+ private:
+  VARIANT v_;
+};
+
+class DispatchObject final : public AutomationObject {
+ public:
+  explicit DispatchObject(IDispatch* d) : d_(d) {}
+  ~DispatchObject() override { d_->Release(); }
+
+  bool Call(std::u16string_view name, const std::vector<AutomationValue>& args, bool getProperty,
+            AutomationValue* result, std::u16string* error) override {
+    return Invoke(name, args, getProperty ? DISPATCH_PROPERTYGET : DISPATCH_METHOD, result, error);
+  }
+  bool Put(std::u16string_view name, const AutomationValue& value,
+           std::u16string* error) override {
+    return Invoke(name, {value}, DISPATCH_PROPERTYPUT, nullptr, error);
+  }
+
+ private:
+  bool Invoke(std::u16string_view name, const std::vector<AutomationValue>& args, WORD kind,
+              AutomationValue* result, std::u16string* error) {
+    std::u16string member(name);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(member.c_str()))};
+    DISPID id = 0;
+    if (FAILED(d_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) {
+      if (error) *error = u"Unknown name: " + member;
+      return false;
+    }
+    // IDispatch wants the arguments last first.
+    std::vector<VARIANT> vargs(args.size());
+    for (size_t i = 0; i < args.size(); ++i) {
+      VARIANT& v = vargs[args.size() - 1 - i];
+      VariantInit(&v);
+      const AutomationValue& a = args[i];
+      if (a.kind == AutomationValue::Kind::Text) {
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(a.text.data()),
+                                      UINT(a.text.size()));
+      } else if (a.kind == AutomationValue::Kind::Integer) {
+        v.vt = VT_I4;
+        v.lVal = a.integer;
+      }
+    }
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{vargs.data(), kind == DISPATCH_PROPERTYPUT ? &named : nullptr,
+                      UINT(vargs.size()), kind == DISPATCH_PROPERTYPUT ? 1u : 0u};
+    Variant out;
+    EXCEPINFO info{};
+    HRESULT hr = d_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params, out.get(), &info,
+                            nullptr);
+    for (VARIANT& v : vargs) VariantClear(&v);
+    if (FAILED(hr)) {
+      if (error) {
+        *error = info.bstrDescription
+                     ? std::u16string(reinterpret_cast<const char16_t*>(info.bstrDescription))
+                     : u"Automation error";
+      }
+      SysFreeString(info.bstrSource);
+      SysFreeString(info.bstrDescription);
+      SysFreeString(info.bstrHelpFile);
+      return false;
+    }
+    if (result) {
+      *result = {};
+      VARIANT* v = out.get();
+      if (v->vt == VT_BSTR && v->bstrVal) {
+        result->kind = AutomationValue::Kind::Text;
+        result->text.assign(reinterpret_cast<const char16_t*>(v->bstrVal), SysStringLen(v->bstrVal));
+      } else if (v->vt == VT_DISPATCH && v->pdispVal) {
+        v->pdispVal->AddRef();
+        result->kind = AutomationValue::Kind::Object;
+        result->object = std::make_shared<DispatchObject>(v->pdispVal);
+      } else if (SUCCEEDED(VariantChangeType(v, v, 0, VT_I4))) {
+        result->kind = AutomationValue::Kind::Integer;
+        result->integer = v->lVal;
+      }
+    }
+    return true;
+  }
+
+  IDispatch* d_;
+};
+
+struct BrowseTrampoline {
+  BrowseCallback callback;
+  std::intptr_t data;
+};
+
+int CALLBACK BrowseCallbackProc(HWND dialog, UINT message, LPARAM param, LPARAM data) {
+  auto* t = reinterpret_cast<BrowseTrampoline*>(data);
+  return t->callback(reinterpret_cast<WindowHandle>(dialog), message, param, t->data);
+}
+
+class Win32Os final : public Os {
+ public:
+  std::string AnsiFromText(std::u16string_view text) override {
+    if (text.empty()) return {};
+    const auto* w = reinterpret_cast<const wchar_t*>(text.data());
+    int n = WideCharToMultiByte(CP_ACP, 0, w, int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, w, int(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+  }
+  std::u16string TextFromAnsi(std::string_view ansi) override {
+    if (ansi.empty()) return {};
+    int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
+    std::u16string out(size_t(n), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()),
+                        reinterpret_cast<wchar_t*>(out.data()), n);
+    return out;
+  }
+
+  std::uint32_t GetShortPathNameA(const char* path, char* buffer, std::uint32_t size) override {
+    return ::GetShortPathNameA(path, buffer, size);
+  }
+  std::uint32_t GetLongPathNameA(const char* path, char* buffer, std::uint32_t size) override {
+    return ::GetLongPathNameA(path, buffer, size);
+  }
+  std::uint32_t GetLogicalDrives() override { return ::GetLogicalDrives(); }
+  std::uint32_t GetDriveTypeA(const char* root) override { return ::GetDriveTypeA(root); }
+  std::uint32_t GetFileAttributesA(const char* path) override { return ::GetFileAttributesA(path); }
+  bool GetFileAttributesExA(const char* path, FileAttributeData* data) override {
+    WIN32_FILE_ATTRIBUTE_DATA w{};
+    if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &w)) return false;
+    data->attributes = w.dwFileAttributes;
+    data->creation = FromWin(w.ftCreationTime);
+    data->lastAccess = FromWin(w.ftLastAccessTime);
+    data->lastWrite = FromWin(w.ftLastWriteTime);
+    data->sizeHigh = w.nFileSizeHigh;
+    data->sizeLow = w.nFileSizeLow;
+    return true;
+  }
+  bool PathIsDirectoryA(const char* path) override { return ::PathIsDirectoryA(path) != FALSE; }
+  bool CreateDirectoryA(const char* path) override { return ::CreateDirectoryA(path, nullptr); }
+  bool PathMatchSpecA(const char* name, const char* spec) override {
+    return ::PathMatchSpecA(name, spec) != FALSE;
+  }
+
+  Handle CreateFileA(const char* path, std::uint32_t access, std::uint32_t shareMode,
+                     std::uint32_t disposition, std::uint32_t flags) override {
+    return FromWin(::CreateFileA(path, access, shareMode, nullptr, disposition, flags, nullptr));
+  }
+  bool ReadFile(Handle file, void* buffer, std::uint32_t toRead, std::uint32_t* read) override {
+    DWORD n = 0;
+    BOOL ok = ::ReadFile(ToWin(file), buffer, toRead, &n, nullptr);
+    *read = n;
+    return ok != FALSE;
+  }
+  bool WriteFile(Handle file, const void* buffer, std::uint32_t toWrite,
+                 std::uint32_t* written) override {
+    DWORD n = 0;
+    BOOL ok = ::WriteFile(ToWin(file), buffer, toWrite, &n, nullptr);
+    *written = n;
+    return ok != FALSE;
+  }
+  bool FlushFileBuffers(Handle file) override { return ::FlushFileBuffers(ToWin(file)); }
+  bool CloseHandle(Handle object) override { return ::CloseHandle(ToWin(object)); }
+  bool GetFileTime(Handle file, FileTime* creation, FileTime* lastAccess,
+                   FileTime* lastWrite) override {
+    ::FILETIME c{}, a{}, w{};
+    BOOL ok = ::GetFileTime(ToWin(file), &c, &a, &w);
+    if (creation) *creation = FromWin(c);
+    if (lastAccess) *lastAccess = FromWin(a);
+    if (lastWrite) *lastWrite = FromWin(w);
+    return ok != FALSE;
+  }
+  bool SetFileTime(Handle file, const FileTime* creation, const FileTime* lastAccess,
+                   const FileTime* lastWrite) override {
+    ::FILETIME c{}, a{}, w{};
+    if (creation) c = ToWin(*creation);
+    if (lastAccess) a = ToWin(*lastAccess);
+    if (lastWrite) w = ToWin(*lastWrite);
+    return ::SetFileTime(ToWin(file), creation ? &c : nullptr, lastAccess ? &a : nullptr,
+                         lastWrite ? &w : nullptr) != FALSE;
+  }
+  bool DeleteFileA(const char* path) override { return ::DeleteFileA(path); }
+  bool MoveFileA(const char* from, const char* to) override { return ::MoveFileA(from, to); }
+  Handle FindFirstFileA(const char* pattern, FindDataA* data) override {
+    WIN32_FIND_DATAA w{};
+    HANDLE h = ::FindFirstFileA(pattern, &w);
+    if (h != INVALID_HANDLE_VALUE) FromWin(w, data);
+    return FromWin(h);
+  }
+  bool FindNextFileA(Handle find, FindDataA* data) override {
+    WIN32_FIND_DATAA w{};
+    if (!::FindNextFileA(ToWin(find), &w)) return false;
+    FromWin(w, data);
+    return true;
+  }
+  bool FindClose(Handle find) override { return ::FindClose(ToWin(find)); }
+
+  std::uint32_t GetPrivateProfileStringA(const char* section, const char* key,
+                                         const char* fallback, char* buffer, std::uint32_t size,
+                                         const char* file) override {
+    return ::GetPrivateProfileStringA(section, key, fallback, buffer, size, file);
+  }
+  std::uint32_t GetPrivateProfileIntA(const char* section, const char* key, std::int32_t fallback,
+                                      const char* file) override {
+    return ::GetPrivateProfileIntA(section, key, fallback, file);
+  }
+  bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                  const char* file) override {
+    return ::WritePrivateProfileStringA(section, key, value, file);
+  }
+
+  bool FileTimeToSystemTime(const FileTime* in, SystemTime* out) override {
+    ::FILETIME f = ToWin(*in);
+    ::SYSTEMTIME s{};
+    if (!::FileTimeToSystemTime(&f, &s)) return false;
+    *out = FromWin(s);
+    return true;
+  }
+  bool SystemTimeToFileTime(const SystemTime* in, FileTime* out) override {
+    ::SYSTEMTIME s = ToWin(*in);
+    ::FILETIME f{};
+    if (!::SystemTimeToFileTime(&s, &f)) return false;  // `out` keeps its value
+    *out = FromWin(f);
+    return true;
+  }
+  bool FileTimeToLocalFileTime(const FileTime* in, FileTime* out) override {
+    ::FILETIME i = ToWin(*in), o{};
+    if (!::FileTimeToLocalFileTime(&i, &o)) return false;
+    *out = FromWin(o);
+    return true;
+  }
+  bool LocalFileTimeToFileTime(const FileTime* in, FileTime* out) override {
+    ::FILETIME i = ToWin(*in), o{};
+    if (!::LocalFileTimeToFileTime(&i, &o)) return false;
+    *out = FromWin(o);
+    return true;
+  }
+  std::uint64_t GetTickCount64() override { return ::GetTickCount64(); }
+
+  std::uint32_t GetModuleFileNameA(char* buffer, std::uint32_t size) override {
+    return ::GetModuleFileNameA(nullptr, buffer, size);
+  }
+  Handle LoadLibraryA(const char* file) override {
+    return reinterpret_cast<Handle>(::LoadLibraryA(file));
+  }
+  bool HasProcAddress(Handle module, const char* routine) override {
+    return ::GetProcAddress(reinterpret_cast<HMODULE>(module), routine) != nullptr;
+  }
+  bool FreeLibrary(Handle module) override {
+    return ::FreeLibrary(reinterpret_cast<HMODULE>(module));
+  }
+
+  std::uint32_t WNetOpenEnumA(std::uint32_t scope, std::uint32_t type, std::uint32_t usage,
+                              const NetResourceA* request, Handle* enumeration) override {
+    NETRESOURCEA r{};
+    if (request) {
+      r.dwScope = request->dwScope;
+      r.dwType = request->dwType;
+      r.dwDisplayType = request->dwDisplayType;
+      r.dwUsage = request->dwUsage;
+      r.lpLocalName = request->lpLocalName;
+      r.lpRemoteName = request->lpRemoteName;
+      r.lpComment = request->lpComment;
+      r.lpProvider = request->lpProvider;
+    }
+    HANDLE h = nullptr;
+    DWORD rc = ::WNetOpenEnumA(scope, type, usage, request ? &r : nullptr, &h);
+    if (rc == NO_ERROR) *enumeration = FromWin(h);
+    return rc;
+  }
+  std::uint32_t WNetEnumResourceA(Handle enumeration, std::uint32_t* count, void* buffer,
+                                  std::uint32_t* size) override {
+    DWORD c = *count, s = *size;
+    DWORD rc = ::WNetEnumResourceA(ToWin(enumeration), &c, buffer, &s);
+    *count = c;
+    *size = s;
+    return rc;
+  }
+  std::uint32_t WNetCloseEnum(Handle enumeration) override {
+    return ::WNetCloseEnum(ToWin(enumeration));
+  }
+
+  bool SHGetSpecialFolderPathA(WindowHandle owner, char* buffer, int folder,
+                               bool create) override {
+    return ::SHGetSpecialFolderPathA(ToHwnd(owner), buffer, folder, create) != FALSE;
+  }
+  void* SHBrowseForFolderA(const BrowseInfoA& info) override {
+    char displayName[MAX_PATH] = {};
+    BrowseTrampoline trampoline{info.callback, info.callbackData};
+    BROWSEINFOA b{};
+    b.hwndOwner = ToHwnd(info.owner);
+    b.pidlRoot = static_cast<PCIDLIST_ABSOLUTE>(info.root);
+    b.pszDisplayName = displayName;
+    b.lpszTitle = info.title.c_str();
+    b.ulFlags = info.flags;
+    if (info.callback) {
+      b.lpfn = BrowseCallbackProc;
+      b.lParam = reinterpret_cast<LPARAM>(&trampoline);
+    }
+    return ::SHBrowseForFolderA(&b);
+  }
+  bool SHGetPathFromIDListA(const void* itemIdList, char* buffer) override {
+    return ::SHGetPathFromIDListA(static_cast<PCIDLIST_ABSOLUTE>(itemIdList), buffer) != FALSE;
+  }
+  void FreeItemIdList(void* itemIdList) override { ::CoTaskMemFree(itemIdList); }
+  std::intptr_t SendMessageA(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                             std::intptr_t lParam) override {
+    return ::SendMessageA(ToHwnd(window), message, wParam, lParam);
+  }
+  std::shared_ptr<AutomationObject> CreateAutomationObject(std::u16string_view progId) override {
+    std::u16string id(progId);
+    CLSID clsid{};
+    if (FAILED(::CLSIDFromProgID(Wide(id), &clsid))) return nullptr;
+    IDispatch* d = nullptr;
+    if (FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch,
+                                  reinterpret_cast<void**>(&d)))) {
+      return nullptr;
+    }
+    return std::make_shared<DispatchObject>(d);
+  }
+
+  void ShowMessage(WindowHandle owner, std::u16string_view text,
+                   std::u16string_view caption) override {
+    std::u16string t(text), c(caption);
+    ::MessageBoxW(ToHwnd(owner), Wide(t), Wide(c), MB_OK);
+  }
+  void ProcessPendingEvents() override {
+    MSG m;
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_QUIT) {  // leave it for the main loop
+        ::PostQuitMessage(int(m.wParam));
+        break;
+      }
+      ::TranslateMessage(&m);
+      ::DispatchMessageW(&m);
+    }
+  }
+};
+
+}  // namespace
+
+Os& RealOs() {
+  static Win32Os os;
+  return os;
+}
+
+}  // namespace WIN32API_Library::platform

@@ -1,0 +1,216 @@
+#include "platform/standin/standin_os.h"
+
+#include <cstring>
+
+namespace WIN32API_Library::platform {
+namespace {
+
+std::string Text(const char* s) { return s ? std::string(s) : std::string("(null)"); }
+std::string Num(std::uint64_t n) { return std::to_string(n); }
+
+}  // namespace
+
+std::optional<FaultKind> RecordingOs::Enter(const char* function,
+                                            std::initializer_list<std::string> args) {
+  const int nth = seen_[function]++;
+  const int index = int(calls_.size());
+  calls_.push_back({function, args, false});
+  for (const Fault& f : faults_) {
+    const bool anyFunction = f.function.empty();
+    if (!anyFunction && f.function != function) continue;
+    const int position = anyFunction ? index : nth;
+    if (f.occurrence == -1 || f.occurrence == position) {
+      calls_.back().failed = true;
+      return f.kind;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> RecordingOs::CallNames() const {
+  std::vector<std::string> names;
+  for (const auto& c : calls_) names.push_back(c.function);
+  return names;
+}
+
+std::vector<RecordedCall> RecordingOs::CallsOf(std::string_view function) const {
+  std::vector<RecordedCall> out;
+  for (const auto& c : calls_)
+    if (c.function == function) out.push_back(c);
+  return out;
+}
+
+std::uint32_t RecordingOs::GetShortPathNameA(const char* p, char* b, std::uint32_t s) {
+  if (Enter(__func__, {Text(p), Num(s)})) return 0;
+  return ForwardingOs::GetShortPathNameA(p, b, s);
+}
+std::uint32_t RecordingOs::GetLongPathNameA(const char* p, char* b, std::uint32_t s) {
+  if (Enter(__func__, {Text(p), Num(s)})) return 0;
+  return ForwardingOs::GetLongPathNameA(p, b, s);
+}
+std::uint32_t RecordingOs::GetLogicalDrives() {
+  if (Enter(__func__, {})) return 0;
+  return ForwardingOs::GetLogicalDrives();
+}
+std::uint32_t RecordingOs::GetDriveTypeA(const char* r) {
+  if (Enter(__func__, {Text(r)})) return 0;
+  return ForwardingOs::GetDriveTypeA(r);
+}
+std::uint32_t RecordingOs::GetFileAttributesA(const char* p) {
+  if (Enter(__func__, {Text(p)})) return kInvalidFileAttributes;
+  return ForwardingOs::GetFileAttributesA(p);
+}
+bool RecordingOs::GetFileAttributesExA(const char* p, FileAttributeData* d) {
+  if (Enter(__func__, {Text(p)})) return false;
+  return ForwardingOs::GetFileAttributesExA(p, d);
+}
+bool RecordingOs::PathIsDirectoryA(const char* p) {
+  if (Enter(__func__, {Text(p)})) return false;
+  return ForwardingOs::PathIsDirectoryA(p);
+}
+bool RecordingOs::CreateDirectoryA(const char* p) {
+  if (Enter(__func__, {Text(p)})) return false;
+  return ForwardingOs::CreateDirectoryA(p);
+}
+bool RecordingOs::PathMatchSpecA(const char* n, const char* s) {
+  if (Enter(__func__, {Text(n), Text(s)})) return false;
+  return ForwardingOs::PathMatchSpecA(n, s);
+}
+Handle RecordingOs::CreateFileA(const char* p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
+                                std::uint32_t f) {
+  if (Enter(__func__, {Text(p), Num(a), Num(s), Num(d), Num(f)})) return kInvalidHandle;
+  return ForwardingOs::CreateFileA(p, a, s, d, f);
+}
+bool RecordingOs::ReadFile(Handle h, void* b, std::uint32_t n, std::uint32_t* r) {
+  auto fault = Enter(__func__, {Num(n)});
+  if (fault == FaultKind::Fail) return *r = 0, false;
+  if (fault == FaultKind::Short && n > 0) --n;
+  return ForwardingOs::ReadFile(h, b, n, r);
+}
+bool RecordingOs::WriteFile(Handle h, const void* b, std::uint32_t n, std::uint32_t* w) {
+  auto fault = Enter(__func__, {Num(n)});
+  if (fault == FaultKind::Fail) return *w = 0, false;
+  if (fault == FaultKind::Short && n > 0) --n;
+  return ForwardingOs::WriteFile(h, b, n, w);
+}
+bool RecordingOs::FlushFileBuffers(Handle h) {
+  if (Enter(__func__, {})) return false;
+  return ForwardingOs::FlushFileBuffers(h);
+}
+bool RecordingOs::CloseHandle(Handle h) {
+  // A failed close still releases the handle, as on Windows for a valid one.
+  bool failed = Enter(__func__, {}).has_value();
+  bool ok = ForwardingOs::CloseHandle(h);
+  return failed ? false : ok;
+}
+bool RecordingOs::GetFileTime(Handle h, FileTime* c, FileTime* a, FileTime* w) {
+  if (Enter(__func__, {})) return false;
+  return ForwardingOs::GetFileTime(h, c, a, w);
+}
+bool RecordingOs::SetFileTime(Handle h, const FileTime* c, const FileTime* a, const FileTime* w) {
+  if (Enter(__func__, {})) return false;
+  return ForwardingOs::SetFileTime(h, c, a, w);
+}
+bool RecordingOs::DeleteFileA(const char* p) {
+  if (Enter(__func__, {Text(p)})) return false;
+  return ForwardingOs::DeleteFileA(p);
+}
+bool RecordingOs::MoveFileA(const char* f, const char* t) {
+  if (Enter(__func__, {Text(f), Text(t)})) return false;
+  return ForwardingOs::MoveFileA(f, t);
+}
+bool RecordingOs::FileTimeToSystemTime(const FileTime* i, SystemTime* o) {
+  if (Enter(__func__, {})) return false;
+  return ForwardingOs::FileTimeToSystemTime(i, o);
+}
+bool RecordingOs::SystemTimeToFileTime(const SystemTime* i, FileTime* o) {
+  if (Enter(__func__, {})) return false;
+  return ForwardingOs::SystemTimeToFileTime(i, o);
+}
+std::uint32_t RecordingOs::GetModuleFileNameA(char* b, std::uint32_t n) {
+  if (Enter(__func__, {Num(n)})) return 0;
+  return ForwardingOs::GetModuleFileNameA(b, n);
+}
+bool RecordingOs::SHGetSpecialFolderPathA(WindowHandle o, char* b, int f, bool c) {
+  if (Enter(__func__, {Num(std::uint64_t(o)), Num(std::uint64_t(f)), Num(c)})) return false;
+  return ForwardingOs::SHGetSpecialFolderPathA(o, b, f, c);
+}
+void RecordingOs::ShowMessage(WindowHandle, std::u16string_view t, std::u16string_view) {
+  Enter(__func__, {});
+  messages_.emplace_back(t);
+  if (onMessage) onMessage(t);
+}
+void RecordingOs::ProcessPendingEvents() {
+  Enter(__func__, {});
+  ForwardingOs::ProcessPendingEvents();
+}
+
+std::string ScriptedOs::AnsiFromText(std::u16string_view t) {
+  std::string out;
+  for (char16_t c : t) {
+    if (c < 0x80 || (!wideAnsi && c <= 0xFF)) {
+      out += char(c);
+    } else if (wideAnsi) {
+      out += char(0x80 | (c >> 8 & 0x7F));  // lead byte
+      out += char(c & 0xFF);
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+std::u16string ScriptedOs::TextFromAnsi(std::string_view a) {
+  std::u16string out;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto b = static_cast<unsigned char>(a[i]);
+    if (wideAnsi && b >= 0x80 && i + 1 < a.size()) {
+      out += char16_t(((b & 0x7F) << 8) | static_cast<unsigned char>(a[++i]));
+    } else {
+      out += char16_t(b);
+    }
+  }
+  return out;
+}
+
+namespace {
+std::uint32_t AnswerName(const std::map<std::string, ScriptedOs::Name>& names, const char* path,
+                         char* buffer, std::uint32_t size) {
+  auto it = names.find(path);
+  if (it == names.end()) return 0;
+  const std::string& name = it->second.name;
+  std::uint32_t count;
+  if (name.size() < size) {
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    count = std::uint32_t(name.size());
+  } else {
+    count = std::uint32_t(name.size() + 1);  // the size needed, NUL included
+  }
+  return it->second.returns.value_or(count);
+}
+}  // namespace
+
+std::uint32_t ScriptedOs::GetShortPathNameA(const char* p, char* b, std::uint32_t s) {
+  return AnswerName(shortNames, p, b, s);
+}
+std::uint32_t ScriptedOs::GetLongPathNameA(const char* p, char* b, std::uint32_t s) {
+  return AnswerName(longNames, p, b, s);
+}
+std::uint32_t ScriptedOs::GetFileAttributesA(const char* p) {
+  auto it = attributes.find(p);
+  return it == attributes.end() ? kInvalidFileAttributes : it->second;
+}
+std::uint32_t ScriptedOs::GetModuleFileNameA(char* b, std::uint32_t n) {
+  if (n == 0) return 0;
+  std::string s = moduleFileName.substr(0, n - 1);
+  std::memcpy(b, s.c_str(), s.size() + 1);
+  return std::uint32_t(s.size());
+}
+bool ScriptedOs::SHGetSpecialFolderPathA(WindowHandle, char* b, int f, bool) {
+  auto it = specialFolders.find(f);
+  if (it == specialFolders.end()) return false;
+  std::memcpy(b, it->second.c_str(), it->second.size() + 1);
+  return true;
+}
+
+}  // namespace WIN32API_Library::platform

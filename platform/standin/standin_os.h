@@ -1,0 +1,298 @@
+// Stand-ins for the OS seam, for tests.
+//
+// ForwardingOs  passes every call to another Os (a base to override a few calls).
+// RecordingOs   records every call with its arguments and makes chosen calls fail:
+//               the Nth call of the run, or the Nth call of one function.
+// ScriptedOs    a small scripted machine: drives, attributes, folders, short and
+//               long names, a module path, message boxes. Unscripted calls fail.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/os.h"
+
+namespace WIN32API_Library::platform {
+
+class ForwardingOs : public Os {
+ public:
+  explicit ForwardingOs(Os& target) : target_(target) {}
+  Os& target() { return target_; }
+
+  std::string AnsiFromText(std::u16string_view t) override { return target_.AnsiFromText(t); }
+  std::u16string TextFromAnsi(std::string_view a) override { return target_.TextFromAnsi(a); }
+  std::uint32_t GetShortPathNameA(const char* p, char* b, std::uint32_t s) override {
+    return target_.GetShortPathNameA(p, b, s);
+  }
+  std::uint32_t GetLongPathNameA(const char* p, char* b, std::uint32_t s) override {
+    return target_.GetLongPathNameA(p, b, s);
+  }
+  std::uint32_t GetLogicalDrives() override { return target_.GetLogicalDrives(); }
+  std::uint32_t GetDriveTypeA(const char* r) override { return target_.GetDriveTypeA(r); }
+  std::uint32_t GetFileAttributesA(const char* p) override { return target_.GetFileAttributesA(p); }
+  bool GetFileAttributesExA(const char* p, FileAttributeData* d) override {
+    return target_.GetFileAttributesExA(p, d);
+  }
+  bool PathIsDirectoryA(const char* p) override { return target_.PathIsDirectoryA(p); }
+  bool CreateDirectoryA(const char* p) override { return target_.CreateDirectoryA(p); }
+  bool PathMatchSpecA(const char* n, const char* s) override { return target_.PathMatchSpecA(n, s); }
+  Handle CreateFileA(const char* p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
+                     std::uint32_t f) override {
+    return target_.CreateFileA(p, a, s, d, f);
+  }
+  bool ReadFile(Handle h, void* b, std::uint32_t n, std::uint32_t* r) override {
+    return target_.ReadFile(h, b, n, r);
+  }
+  bool WriteFile(Handle h, const void* b, std::uint32_t n, std::uint32_t* w) override {
+    return target_.WriteFile(h, b, n, w);
+  }
+  bool FlushFileBuffers(Handle h) override { return target_.FlushFileBuffers(h); }
+  bool CloseHandle(Handle h) override { return target_.CloseHandle(h); }
+  bool GetFileTime(Handle h, FileTime* c, FileTime* a, FileTime* w) override {
+    return target_.GetFileTime(h, c, a, w);
+  }
+  bool SetFileTime(Handle h, const FileTime* c, const FileTime* a, const FileTime* w) override {
+    return target_.SetFileTime(h, c, a, w);
+  }
+  bool DeleteFileA(const char* p) override { return target_.DeleteFileA(p); }
+  bool MoveFileA(const char* f, const char* t) override { return target_.MoveFileA(f, t); }
+  Handle FindFirstFileA(const char* p, FindDataA* d) override { return target_.FindFirstFileA(p, d); }
+  bool FindNextFileA(Handle h, FindDataA* d) override { return target_.FindNextFileA(h, d); }
+  bool FindClose(Handle h) override { return target_.FindClose(h); }
+  std::uint32_t GetPrivateProfileStringA(const char* s, const char* k, const char* d, char* b,
+                                         std::uint32_t n, const char* f) override {
+    return target_.GetPrivateProfileStringA(s, k, d, b, n, f);
+  }
+  std::uint32_t GetPrivateProfileIntA(const char* s, const char* k, std::int32_t d,
+                                      const char* f) override {
+    return target_.GetPrivateProfileIntA(s, k, d, f);
+  }
+  bool WritePrivateProfileStringA(const char* s, const char* k, const char* v,
+                                  const char* f) override {
+    return target_.WritePrivateProfileStringA(s, k, v, f);
+  }
+  bool FileTimeToSystemTime(const FileTime* i, SystemTime* o) override {
+    return target_.FileTimeToSystemTime(i, o);
+  }
+  bool SystemTimeToFileTime(const SystemTime* i, FileTime* o) override {
+    return target_.SystemTimeToFileTime(i, o);
+  }
+  bool FileTimeToLocalFileTime(const FileTime* i, FileTime* o) override {
+    return target_.FileTimeToLocalFileTime(i, o);
+  }
+  bool LocalFileTimeToFileTime(const FileTime* i, FileTime* o) override {
+    return target_.LocalFileTimeToFileTime(i, o);
+  }
+  std::uint64_t GetTickCount64() override { return target_.GetTickCount64(); }
+  std::uint32_t GetModuleFileNameA(char* b, std::uint32_t n) override {
+    return target_.GetModuleFileNameA(b, n);
+  }
+  Handle LoadLibraryA(const char* f) override { return target_.LoadLibraryA(f); }
+  bool HasProcAddress(Handle m, const char* r) override { return target_.HasProcAddress(m, r); }
+  bool FreeLibrary(Handle m) override { return target_.FreeLibrary(m); }
+  std::uint32_t WNetOpenEnumA(std::uint32_t s, std::uint32_t t, std::uint32_t u,
+                              const NetResourceA* r, Handle* e) override {
+    return target_.WNetOpenEnumA(s, t, u, r, e);
+  }
+  std::uint32_t WNetEnumResourceA(Handle e, std::uint32_t* c, void* b, std::uint32_t* s) override {
+    return target_.WNetEnumResourceA(e, c, b, s);
+  }
+  std::uint32_t WNetCloseEnum(Handle e) override { return target_.WNetCloseEnum(e); }
+  bool SHGetSpecialFolderPathA(WindowHandle o, char* b, int f, bool c) override {
+    return target_.SHGetSpecialFolderPathA(o, b, f, c);
+  }
+  void* SHBrowseForFolderA(const BrowseInfoA& i) override { return target_.SHBrowseForFolderA(i); }
+  bool SHGetPathFromIDListA(const void* l, char* b) override {
+    return target_.SHGetPathFromIDListA(l, b);
+  }
+  void FreeItemIdList(void* l) override { target_.FreeItemIdList(l); }
+  std::intptr_t SendMessageA(WindowHandle w, std::uint32_t m, std::uintptr_t wp,
+                             std::intptr_t lp) override {
+    return target_.SendMessageA(w, m, wp, lp);
+  }
+  std::shared_ptr<AutomationObject> CreateAutomationObject(std::u16string_view p) override {
+    return target_.CreateAutomationObject(p);
+  }
+  void ShowMessage(WindowHandle o, std::u16string_view t, std::u16string_view c) override {
+    target_.ShowMessage(o, t, c);
+  }
+  void ProcessPendingEvents() override { target_.ProcessPendingEvents(); }
+
+ private:
+  Os& target_;
+};
+
+// One call as the recording stand-in saw it. Texts are recorded as the ANSI
+// bytes passed; numbers in decimal; a buffer argument as its size.
+struct RecordedCall {
+  std::string function;
+  std::vector<std::string> args;
+  bool failed = false;
+};
+
+enum class FaultKind {
+  Fail,   // the call fails as Win32 reports failure, without reaching the target
+  Short,  // ReadFile/WriteFile move one byte less than asked and report success
+};
+
+struct Fault {
+  std::string function;  // "" = any function
+  int occurrence = 0;    // 0-based among the calls that match `function`; -1 = every one
+  FaultKind kind = FaultKind::Fail;
+};
+
+class RecordingOs : public ForwardingOs {
+ public:
+  using ForwardingOs::ForwardingOs;
+
+  void AddFault(Fault f) { faults_.push_back(std::move(f)); }
+  void ClearFaults() { faults_.clear(); }
+  const std::vector<RecordedCall>& calls() const { return calls_; }
+  std::vector<std::string> CallNames() const;
+  // The calls of one function, in order.
+  std::vector<RecordedCall> CallsOf(std::string_view function) const;
+  // Message boxes are recorded with their text; they are not shown.
+  const std::vector<std::u16string>& messages() const { return messages_; }
+  // A hook run when a message box would be shown (for checks "while it is open").
+  std::function<void(std::u16string_view)> onMessage;
+
+  std::uint32_t GetShortPathNameA(const char* p, char* b, std::uint32_t s) override;
+  std::uint32_t GetLongPathNameA(const char* p, char* b, std::uint32_t s) override;
+  std::uint32_t GetLogicalDrives() override;
+  std::uint32_t GetDriveTypeA(const char* r) override;
+  std::uint32_t GetFileAttributesA(const char* p) override;
+  bool GetFileAttributesExA(const char* p, FileAttributeData* d) override;
+  bool PathIsDirectoryA(const char* p) override;
+  bool CreateDirectoryA(const char* p) override;
+  bool PathMatchSpecA(const char* n, const char* s) override;
+  Handle CreateFileA(const char* p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
+                     std::uint32_t f) override;
+  bool ReadFile(Handle h, void* b, std::uint32_t n, std::uint32_t* r) override;
+  bool WriteFile(Handle h, const void* b, std::uint32_t n, std::uint32_t* w) override;
+  bool FlushFileBuffers(Handle h) override;
+  bool CloseHandle(Handle h) override;
+  bool GetFileTime(Handle h, FileTime* c, FileTime* a, FileTime* w) override;
+  bool SetFileTime(Handle h, const FileTime* c, const FileTime* a, const FileTime* w) override;
+  bool DeleteFileA(const char* p) override;
+  bool MoveFileA(const char* f, const char* t) override;
+  bool FileTimeToSystemTime(const FileTime* i, SystemTime* o) override;
+  bool SystemTimeToFileTime(const SystemTime* i, FileTime* o) override;
+  std::uint32_t GetModuleFileNameA(char* b, std::uint32_t n) override;
+  bool SHGetSpecialFolderPathA(WindowHandle o, char* b, int f, bool c) override;
+  void ShowMessage(WindowHandle o, std::u16string_view t, std::u16string_view c) override;
+  void ProcessPendingEvents() override;
+
+ private:
+  // Records the call; returns the fault to apply to it, if any.
+  std::optional<FaultKind> Enter(const char* function, std::initializer_list<std::string> args);
+
+  std::vector<RecordedCall> calls_;
+  std::vector<Fault> faults_;
+  std::map<std::string, int, std::less<>> seen_;
+  std::vector<std::u16string> messages_;
+};
+
+// A scripted machine. Paths are looked up exactly as passed (ANSI bytes).
+// ANSI conversion is Latin-1 (code units above 0xFF become "?"), unless
+// `wideAnsi` is set, when every code unit above 0x7F takes two bytes, as in a
+// double-byte code page.
+class ScriptedOs : public Os {
+ public:
+  struct Name {
+    std::string name;
+    std::optional<std::uint32_t> returns;  // overrides the count reported
+  };
+
+  std::uint32_t driveMask = 0;
+  std::map<std::string, std::uint32_t> attributes;  // path -> attribute bits
+  std::set<std::string> folders;                    // PathIsDirectoryA answers true
+  std::map<std::string, Name> shortNames, longNames;
+  std::string moduleFileName;
+  std::map<int, std::string> specialFolders;
+  bool wideAnsi = false;
+  std::vector<std::u16string> messages;
+
+  std::string AnsiFromText(std::u16string_view t) override;
+  std::u16string TextFromAnsi(std::string_view a) override;
+  std::uint32_t GetShortPathNameA(const char* p, char* b, std::uint32_t s) override;
+  std::uint32_t GetLongPathNameA(const char* p, char* b, std::uint32_t s) override;
+  std::uint32_t GetLogicalDrives() override { return driveMask; }
+  std::uint32_t GetDriveTypeA(const char*) override { return 1; /* DRIVE_NO_ROOT_DIR */ }
+  std::uint32_t GetFileAttributesA(const char* p) override;
+  bool GetFileAttributesExA(const char*, FileAttributeData*) override { return false; }
+  bool PathIsDirectoryA(const char* p) override { return folders.count(p) != 0; }
+  bool CreateDirectoryA(const char*) override { return false; }
+  bool PathMatchSpecA(const char*, const char*) override { return false; }
+  Handle CreateFileA(const char*, std::uint32_t, std::uint32_t, std::uint32_t,
+                     std::uint32_t) override {
+    return kInvalidHandle;
+  }
+  bool ReadFile(Handle, void*, std::uint32_t, std::uint32_t* r) override { return *r = 0, false; }
+  bool WriteFile(Handle, const void*, std::uint32_t, std::uint32_t* w) override {
+    return *w = 0, false;
+  }
+  bool FlushFileBuffers(Handle) override { return false; }
+  bool CloseHandle(Handle) override { return false; }
+  bool GetFileTime(Handle, FileTime*, FileTime*, FileTime*) override { return false; }
+  bool SetFileTime(Handle, const FileTime*, const FileTime*, const FileTime*) override {
+    return false;
+  }
+  bool DeleteFileA(const char*) override { return false; }
+  bool MoveFileA(const char*, const char*) override { return false; }
+  Handle FindFirstFileA(const char*, FindDataA*) override { return kInvalidHandle; }
+  bool FindNextFileA(Handle, FindDataA*) override { return false; }
+  bool FindClose(Handle) override { return false; }
+  std::uint32_t GetPrivateProfileStringA(const char*, const char*, const char*, char* b,
+                                         std::uint32_t n, const char*) override {
+    if (n) b[0] = 0;
+    return 0;
+  }
+  std::uint32_t GetPrivateProfileIntA(const char*, const char*, std::int32_t d,
+                                      const char*) override {
+    return std::uint32_t(d);
+  }
+  bool WritePrivateProfileStringA(const char*, const char*, const char*, const char*) override {
+    return false;
+  }
+  bool FileTimeToSystemTime(const FileTime*, SystemTime*) override { return false; }
+  bool SystemTimeToFileTime(const SystemTime*, FileTime*) override { return false; }
+  bool FileTimeToLocalFileTime(const FileTime*, FileTime*) override { return false; }
+  bool LocalFileTimeToFileTime(const FileTime*, FileTime*) override { return false; }
+  std::uint64_t GetTickCount64() override { return ticks += 10; }
+  std::uint32_t GetModuleFileNameA(char* b, std::uint32_t n) override;
+  Handle LoadLibraryA(const char*) override { return 0; }
+  bool HasProcAddress(Handle, const char*) override { return false; }
+  bool FreeLibrary(Handle) override { return false; }
+  std::uint32_t WNetOpenEnumA(std::uint32_t, std::uint32_t, std::uint32_t, const NetResourceA*,
+                              Handle*) override {
+    return 1222;  // ERROR_NO_NETWORK
+  }
+  std::uint32_t WNetEnumResourceA(Handle, std::uint32_t*, void*, std::uint32_t*) override {
+    return 1222;
+  }
+  std::uint32_t WNetCloseEnum(Handle) override { return 0; }
+  bool SHGetSpecialFolderPathA(WindowHandle, char* b, int f, bool) override;
+  void* SHBrowseForFolderA(const BrowseInfoA&) override { return nullptr; }
+  bool SHGetPathFromIDListA(const void*, char*) override { return false; }
+  void FreeItemIdList(void*) override {}
+  std::intptr_t SendMessageA(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) override {
+    return 0;
+  }
+  std::shared_ptr<AutomationObject> CreateAutomationObject(std::u16string_view) override {
+    return nullptr;
+  }
+  void ShowMessage(WindowHandle, std::u16string_view t, std::u16string_view) override {
+    messages.emplace_back(t);
+  }
+  void ProcessPendingEvents() override {}
+
+ private:
+  std::uint64_t ticks = 0;
+};
+
+}  // namespace WIN32API_Library::platform
