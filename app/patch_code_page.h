@@ -1,0 +1,20 @@
+// The patch run behind the two buttons: rewrites the pushes of one code page
+// into pushes of the other in "Tav.exe" beside the program, through a temporary
+// file, keeps a ".OLD" backup, shifts the last-write time by two minutes and
+// reports every outcome in a message box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/os.h"
+
+namespace tav {
+
+// The caption of the window and the title of its message boxes.
+inline constexpr char16_t kWindowCaption[] = u"TavPlayer CodePage fix patch";
+
+// `codePage` is 932 or 949; `owner` is the window the message boxes belong to.
+void PatchCodePage(std::int32_t codePage, WIN32API_Library::platform::WindowHandle owner = 0);
+
+}  // namespace tav

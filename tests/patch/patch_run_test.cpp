@@ -1,0 +1,269 @@
+// The patch run against real files under Wine, with the OS seam wrapped so that
+// chosen calls fail: whatever fails, Tav.exe stands either as it was or fully
+// patched, and success is told only in the second case.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/patch_code_page.h"
+#include "platform/standin/standin_os.h"
+
+namespace tav {
+namespace {
+
+namespace platform = WIN32API_Library::platform;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::u16string kApplied = u"箇所に変更を適用しました。";
+
+// A player folder of its own for each run: Tav.exe and whatever else a case needs.
+class PlayerFolder {
+ public:
+  explicit PlayerFolder(std::string dir = "") {
+    if (dir.empty()) {
+      char temp[MAX_PATH];
+      GetTempPathA(MAX_PATH, temp);
+      dir = std::string(temp) + "tav-patch-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(counter_++);
+    }
+    dir_ = dir;
+    CreateDirectoryA(dir_.c_str(), nullptr);
+  }
+  ~PlayerFolder() {
+    for (const char* name : {"Tav.exe", "Tav.exe.tmp", "Tav.exe.OLD"}) {
+      SetFileAttributesA(Path(name).c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(Path(name).c_str());
+    }
+    RemoveDirectoryA(dir_.c_str());
+  }
+  std::string Path(const std::string& name) const { return dir_ + "\\" + name; }
+  const std::string& dir() const { return dir_; }
+
+  void Write(const std::string& name, const Bytes& b) const {
+    HANDLE h = CreateFileA(Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    WriteFile(h, b.data(), DWORD(b.size()), &n, nullptr);
+    CloseHandle(h);
+    ASSERT_EQ(n, b.size());
+  }
+  bool Exists(const std::string& name) const {
+    return GetFileAttributesA(Path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  Bytes Read(const std::string& name) const {
+    HANDLE h = CreateFileA(Path(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    Bytes b(GetFileSize(h, nullptr));
+    DWORD n = 0;
+    if (!b.empty()) ReadFile(h, b.data(), DWORD(b.size()), &n, nullptr);
+    CloseHandle(h);
+    return b;
+  }
+
+ private:
+  static inline int counter_ = 0;
+  std::string dir_;
+};
+
+// The program seems to run from the player folder; the clock runs a second a
+// call, so the bounded flush retry ends at once.
+class PlayerOs : public platform::ForwardingOs {
+ public:
+  PlayerOs(const PlayerFolder& folder)
+      : ForwardingOs(platform::RealOs()), module_(folder.Path("TavCodePagePatch.exe")) {}
+  std::uint32_t GetModuleFileNameA(char* b, std::uint32_t n) override {
+    lstrcpynA(b, module_.c_str(), int(n));
+    return std::uint32_t(std::min<size_t>(module_.size(), n));
+  }
+  std::uint64_t GetTickCount64() override { return ticks_ += 1000; }
+
+ private:
+  std::string module_;
+  std::uint64_t ticks_ = 0;
+};
+
+// Three pushes of 949 in code-like surroundings, a push of 932 and near misses.
+Bytes Original() {
+  Bytes b = {'M', 'Z', 0x90, 0x00};
+  const Bytes push949 = {0x68, 0xB5, 0x03, 0x00, 0x00};
+  const Bytes push932 = {0x68, 0xA4, 0x03, 0x00, 0x00};
+  const Bytes nearMiss1 = {0x68, 0xB5, 0x03, 0x00, 0x01};
+  const Bytes nearMiss2 = {0x68, 0xB5, 0x04, 0x00, 0x00};
+  for (const Bytes* part : {&push949, &nearMiss1, &push932, &push949, &nearMiss2, &push949}) {
+    b.insert(b.end(), part->begin(), part->end());
+    b.insert(b.end(), {0xFF, 0x15, 0x10, 0x20, 0x40, 0x00});  // call [imm32]
+  }
+  return b;
+}
+
+Bytes Patched() {
+  Bytes b = Original();
+  for (size_t k = 0; k + 5 <= b.size(); ++k)
+    if (b[k] == 0x68 && b[k + 1] == 0xB5 && b[k + 2] == 0x03 && b[k + 3] == 0 && b[k + 4] == 0)
+      b[k + 1] = 0xA4;
+  return b;
+}
+
+std::u16string Message(const PlayerFolder& f, const std::string& name, std::u16string text) {
+  std::u16string path;
+  for (char c : f.Path(name)) path += char16_t(static_cast<unsigned char>(c));
+  return path + u"\t\r\n\r\n" + text;
+}
+
+struct RunOutcome {
+  std::vector<std::u16string> messages;
+  std::vector<platform::RecordedCall> calls;
+};
+
+RunOutcome PatchWith(const PlayerFolder& folder, std::vector<platform::Fault> faults, int codePage = 932) {
+  PlayerOs player(folder);
+  platform::RecordingOs recording(player);
+  for (auto& f : faults) recording.AddFault(f);
+  {
+    platform::ScopedOs use(recording);
+    PatchCodePage(codePage, 0);
+  }
+  return {recording.messages(), recording.calls()};
+}
+
+TEST(PatchRun, CleanRunPatchesAndKeepsBackup) {
+  PlayerFolder f;
+  f.Write("Tav.exe", Original());
+  RunOutcome run = PatchWith(f, {});
+  EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(f, "Tav.exe", u"3" + kApplied)});
+  EXPECT_EQ(f.Read("Tav.exe"), Patched());
+  EXPECT_EQ(f.Read("Tav.exe.OLD"), Original());
+  EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
+}
+
+TEST(PatchRun, FileCallsTakeTheirArguments) {
+  PlayerFolder f;
+  f.Write("Tav.exe", Original());
+  RunOutcome run = PatchWith(f, {});
+  std::vector<std::vector<std::string>> opens;
+  for (const auto& c : run.calls)
+    if (c.function == "CreateFileA") opens.push_back(c.args);
+  const std::string target = f.Path("Tav.exe");
+  // path, access, share mode, disposition, attributes
+  EXPECT_EQ(opens, (std::vector<std::vector<std::string>>{
+                       {target, "2147483648", "0", "3", "32"},
+                       {target + ".tmp", "1073741824", "0", "2", "32"}}));
+}
+
+// Every call of a run fails in turn: Tav.exe is never missing or partial.
+TEST(PatchRun, AnySingleFailureLeavesOriginalOrPatchedTarget) {
+  size_t callCount;
+  {
+    PlayerFolder f;
+    f.Write("Tav.exe", Original());
+    f.Write("Tav.exe.OLD", {1, 2, 3});
+    callCount = PatchWith(f, {}).calls.size();
+  }
+  ASSERT_GT(callCount, 15u);
+  for (size_t point = 0; point < callCount; ++point) {
+    PlayerFolder f;
+    f.Write("Tav.exe", Original());
+    f.Write("Tav.exe.OLD", {1, 2, 3});
+    RunOutcome run = PatchWith(f, {{"", int(point)}});
+    const std::string failed = run.calls.at(point).function;
+    SCOPED_TRACE(std::to_string(point) + " " + failed);
+    const Bytes target = f.Read("Tav.exe");
+    const bool patched = target == Patched();
+    EXPECT_TRUE(patched || target == Original());
+    ASSERT_FALSE(run.messages.empty());
+    const bool toldSuccess = run.messages.back().ends_with(kApplied);
+    EXPECT_EQ(toldSuccess, patched);
+    if (patched) {
+      EXPECT_EQ(f.Read("Tav.exe.OLD"), Original());
+    }
+    if (failed != "DeleteFileA") {
+      EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
+    }
+  }
+}
+
+struct FaultCase {
+  const char* name;
+  std::vector<platform::Fault> faults;
+  std::vector<std::pair<const char*, std::u16string>> messages;  // file, message
+  bool patched;
+  enum { OlderBackup, NewBackup, NoBackup } backup = OlderBackup;
+};
+
+TEST(PatchRun, EachFileCallFailing) {
+  using platform::FaultKind;
+  const std::u16string openFailed = u"ファイルのオープン失敗";
+  const std::u16string readFailed = u"ファイル読み込み失敗";
+  const std::u16string writeFailed = u"ファイル書き込み失敗";
+  const std::u16string applied = u"3" + kApplied;
+  const FaultCase cases[] = {
+      {"open", {{"CreateFileA", 0}}, {{"Tav.exe", openFailed}, {"Tav.exe", readFailed}}, false},
+      {"length query", {{"GetFileAttributesExA", 0}}, {{"Tav.exe", readFailed}}, false},
+      {"length query after the read", {{"GetFileAttributesExA", 1}}, {{"Tav.exe", readFailed}}, false},
+      {"read", {{"ReadFile", 0}}, {{"Tav.exe", readFailed}, {"Tav.exe", readFailed}}, false},
+      {"short read", {{"ReadFile", 0, FaultKind::Short}}, {{"Tav.exe", readFailed}}, false},
+      {"temporary create", {{"CreateFileA", 1}}, {{"Tav.exe.tmp", openFailed}}, false},
+      {"write", {{"WriteFile", 0}}, {{"Tav.exe.tmp", writeFailed}}, false},
+      {"short write", {{"WriteFile", 0, FaultKind::Short}}, {{"Tav.exe.tmp", writeFailed}}, false},
+      {"flush once", {{"FlushFileBuffers", 0}}, {{"Tav.exe", applied}}, true, FaultCase::NewBackup},
+      {"flush always", {{"FlushFileBuffers", -1}}, {{"Tav.exe.tmp", writeFailed}}, false},
+      {"set time", {{"SetFileTime", 0}}, {{"Tav.exe", applied}}, true, FaultCase::NewBackup},
+      {"old backup delete", {{"DeleteFileA", 0}}, {{"Tav.exe", writeFailed}}, false},
+      // The older backup was deleted to make room; the target stays as it was.
+      {"rename to backup", {{"MoveFileA", 0}}, {{"Tav.exe", writeFailed}}, false,
+       FaultCase::NoBackup},
+      {"rename into place", {{"MoveFileA", 1}}, {{"Tav.exe", writeFailed}}, false,
+       FaultCase::NoBackup},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerFolder f;
+    f.Write("Tav.exe", Original());
+    // A read-only old backup cannot be deleted, so its delete failing is real too.
+    f.Write("Tav.exe.OLD", {1, 2, 3});
+    RunOutcome run = PatchWith(f, c.faults);
+    std::vector<std::u16string> want;
+    for (const auto& [file, text] : c.messages) want.push_back(Message(f, file, text));
+    EXPECT_EQ(run.messages, want);
+    EXPECT_EQ(f.Read("Tav.exe"), c.patched ? Patched() : Original());
+    EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
+    const Bytes backups[] = {{1, 2, 3}, Original(), {}};
+    EXPECT_EQ(f.Read("Tav.exe.OLD"), backups[c.backup]);
+  }
+}
+
+TEST(PatchRun, ReadOnlyOldBackupIsReportedNotHidden) {
+  PlayerFolder f;
+  f.Write("Tav.exe", Original());
+  f.Write("Tav.exe.OLD", {1, 2, 3});
+  SetFileAttributesA(f.Path("Tav.exe.OLD").c_str(), FILE_ATTRIBUTE_READONLY);
+  RunOutcome run = PatchWith(f, {});
+  EXPECT_EQ(run.messages,
+            std::vector<std::u16string>{Message(f, "Tav.exe", u"ファイル書き込み失敗")});
+  EXPECT_EQ(f.Read("Tav.exe"), Original());
+  EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
+}
+
+// A player folder on a full volume (a small tmpfs the test script mounts).
+TEST(DiskFull, WriteFailureLeavesTargetAlone) {
+  const char* dir = std::getenv("TAV_DISKFULL_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "no small volume was mounted for this run";
+  PlayerFolder f(dir);
+  Bytes big(600 * 1024, 0x90);
+  const Bytes push949 = {0x68, 0xB5, 0x03, 0x00, 0x00};
+  std::copy(push949.begin(), push949.end(), big.begin() + 1000);
+  f.Write("Tav.exe", big);
+  RunOutcome run = PatchWith(f, {});
+  EXPECT_EQ(run.messages,
+            std::vector<std::u16string>{Message(f, "Tav.exe.tmp", u"ファイル書き込み失敗")});
+  EXPECT_EQ(f.Read("Tav.exe"), big);
+  EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
+}
+
+}  // namespace
+}  // namespace tav
