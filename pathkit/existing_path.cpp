@@ -134,7 +134,7 @@ std::int32_t LongPathName(std::u16string_view path, std::u16string& buffer,
 }
 
 std::int32_t IsFolder(std::u16string_view path) {
-  return CurrentOs().PathIsDirectoryA(ToAnsi(path).c_str()) ? 1 : 0;
+  return std::int32_t(CurrentOs().PathIsDirectoryA(ToAnsi(path).c_str()));
 }
 
 std::u16string GetExistingPath(std::u16string_view path, bool withTrailingSeparator,

@@ -115,7 +115,8 @@ class Os {
   virtual std::uint32_t GetDriveTypeA(const char* root) = 0;
   virtual std::uint32_t GetFileAttributesA(const char* path) = 0;
   virtual bool GetFileAttributesExA(const char* path, FileAttributeData* data) = 0;
-  virtual bool PathIsDirectoryA(const char* path) = 0;
+  // Nonzero (FILE_ATTRIBUTE_DIRECTORY on Windows) for an existing folder.
+  virtual std::uint32_t PathIsDirectoryA(const char* path) = 0;
   virtual bool CreateDirectoryA(const char* path) = 0;
   virtual bool PathMatchSpecA(const char* name, const char* spec) = 0;
 

@@ -194,7 +194,9 @@ class Win32Os final : public Os {
     data->sizeLow = w.nFileSizeLow;
     return true;
   }
-  bool PathIsDirectoryA(const char* path) override { return ::PathIsDirectoryA(path) != FALSE; }
+  std::uint32_t PathIsDirectoryA(const char* path) override {
+    return std::uint32_t(::PathIsDirectoryA(path));
+  }
   bool CreateDirectoryA(const char* path) override { return ::CreateDirectoryA(path, nullptr); }
   bool PathMatchSpecA(const char* name, const char* spec) override {
     return ::PathMatchSpecA(name, spec) != FALSE;

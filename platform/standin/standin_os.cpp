@@ -64,8 +64,8 @@ bool RecordingOs::GetFileAttributesExA(const char* p, FileAttributeData* d) {
   if (Enter(__func__, {Text(p)})) return false;
   return ForwardingOs::GetFileAttributesExA(p, d);
 }
-bool RecordingOs::PathIsDirectoryA(const char* p) {
-  if (Enter(__func__, {Text(p)})) return false;
+std::uint32_t RecordingOs::PathIsDirectoryA(const char* p) {
+  if (Enter(__func__, {Text(p)})) return 0;
   return ForwardingOs::PathIsDirectoryA(p);
 }
 bool RecordingOs::CreateDirectoryA(const char* p) {

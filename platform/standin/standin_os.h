@@ -38,7 +38,7 @@ class ForwardingOs : public Os {
   bool GetFileAttributesExA(const char* p, FileAttributeData* d) override {
     return target_.GetFileAttributesExA(p, d);
   }
-  bool PathIsDirectoryA(const char* p) override { return target_.PathIsDirectoryA(p); }
+  std::uint32_t PathIsDirectoryA(const char* p) override { return target_.PathIsDirectoryA(p); }
   bool CreateDirectoryA(const char* p) override { return target_.CreateDirectoryA(p); }
   bool PathMatchSpecA(const char* n, const char* s) override { return target_.PathMatchSpecA(n, s); }
   Handle CreateFileA(const char* p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
@@ -167,7 +167,7 @@ class RecordingOs : public ForwardingOs {
   std::uint32_t GetDriveTypeA(const char* r) override;
   std::uint32_t GetFileAttributesA(const char* p) override;
   bool GetFileAttributesExA(const char* p, FileAttributeData* d) override;
-  bool PathIsDirectoryA(const char* p) override;
+  std::uint32_t PathIsDirectoryA(const char* p) override;
   bool CreateDirectoryA(const char* p) override;
   bool PathMatchSpecA(const char* n, const char* s) override;
   Handle CreateFileA(const char* p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
@@ -210,7 +210,7 @@ class ScriptedOs : public Os {
 
   std::uint32_t driveMask = 0;
   std::map<std::string, std::uint32_t> attributes;  // path -> attribute bits
-  std::set<std::string> folders;                    // PathIsDirectoryA answers true
+  std::set<std::string> folders;  // PathIsDirectoryA answers 0x10, as Windows does
   std::map<std::string, Name> shortNames, longNames;
   std::string moduleFileName;
   std::map<int, std::string> specialFolders;
@@ -225,7 +225,7 @@ class ScriptedOs : public Os {
   std::uint32_t GetDriveTypeA(const char*) override { return 1; /* DRIVE_NO_ROOT_DIR */ }
   std::uint32_t GetFileAttributesA(const char* p) override;
   bool GetFileAttributesExA(const char*, FileAttributeData*) override { return false; }
-  bool PathIsDirectoryA(const char* p) override { return folders.count(p) != 0; }
+  std::uint32_t PathIsDirectoryA(const char* p) override { return folders.count(p) ? 0x10u : 0u; }
   bool CreateDirectoryA(const char*) override { return false; }
   bool PathMatchSpecA(const char*, const char*) override { return false; }
   Handle CreateFileA(const char*, std::uint32_t, std::uint32_t, std::uint32_t,
