@@ -109,10 +109,24 @@ Bytes Patched() {
   return b;
 }
 
+std::u16string FromAnsi(const std::string& s) {
+  std::u16string out(s.size(), u'\0');
+  const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()),
+                                    reinterpret_cast<wchar_t*>(out.data()), int(out.size()));
+  out.resize(size_t(n));
+  return out;
+}
+
+std::string ToAnsi(const std::u16string& s) {
+  std::string out(s.size() * 2, '\0');
+  const int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(s.data()),
+                                    int(s.size()), out.data(), int(out.size()), nullptr, nullptr);
+  out.resize(size_t(n));
+  return out;
+}
+
 std::u16string Message(const PlayerFolder& f, const std::string& name, std::u16string text) {
-  std::u16string path;
-  for (char c : f.Path(name)) path += char16_t(static_cast<unsigned char>(c));
-  return path + u"\t\r\n\r\n" + text;
+  return FromAnsi(f.Path(name)) + u"\t\r\n\r\n" + text;
 }
 
 struct RunOutcome {
@@ -139,6 +153,28 @@ TEST(PatchRun, CleanRunPatchesAndKeepsBackup) {
   EXPECT_EQ(f.Read("Tav.exe"), Patched());
   EXPECT_EQ(f.Read("Tav.exe.OLD"), Original());
   EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
+}
+
+// The file calls take the path in the system code page; the message shows it
+// whole, through the Unicode message box. The folder name is one that the
+// system code page can hold.
+TEST(PatchRun, FolderWithNameInSystemCodePage) {
+  // The harness picks the system code page through the locale it names.
+  const std::string locale = std::getenv("TAV_WINE_LOCALE") ? std::getenv("TAV_WINE_LOCALE") : "";
+  if (locale.starts_with("ja_JP")) EXPECT_EQ(GetACP(), 932u);
+  if (locale.starts_with("ko_KR")) EXPECT_EQ(GetACP(), 949u);
+  const std::u16string name = GetACP() == 932   ? u"プレーヤー"
+                              : GetACP() == 949 ? u"플레이어"
+                                                : u"Pl\u00e4yer";
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  PlayerFolder f(temp + ToAnsi(name) + std::to_string(GetCurrentProcessId()));
+  f.Write("Tav.exe", Original());
+  RunOutcome run = PatchWith(f, {});
+  ASSERT_EQ(run.messages.size(), 1u);
+  EXPECT_NE(run.messages[0].find(u"\\" + name), std::u16string::npos);
+  EXPECT_EQ(run.messages[0], Message(f, "Tav.exe", u"3" + kApplied));
+  EXPECT_EQ(f.Read("Tav.exe"), Patched());
 }
 
 TEST(PatchRun, FileCallsTakeTheirArguments) {
