@@ -161,8 +161,12 @@ TEST(PatchRun, CleanRunPatchesAndKeepsBackup) {
 TEST(PatchRun, FolderWithNameInSystemCodePage) {
   // The harness picks the system code page through the locale it names.
   const std::string locale = std::getenv("TAV_WINE_LOCALE") ? std::getenv("TAV_WINE_LOCALE") : "";
-  if (locale.starts_with("ja_JP")) EXPECT_EQ(GetACP(), 932u);
-  if (locale.starts_with("ko_KR")) EXPECT_EQ(GetACP(), 949u);
+  if (locale.starts_with("ja_JP")) {
+    EXPECT_EQ(GetACP(), 932u);
+  }
+  if (locale.starts_with("ko_KR")) {
+    EXPECT_EQ(GetACP(), 949u);
+  }
   const std::u16string name = GetACP() == 932   ? u"プレーヤー"
                               : GetACP() == 949 ? u"플레이어"
                                                 : u"Pl\u00e4yer";
