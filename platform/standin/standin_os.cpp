@@ -150,7 +150,7 @@ std::string ScriptedOs::AnsiFromText(std::u16string_view t) {
   for (char16_t c : t) {
     if (c < 0x80 || (!wideAnsi && c <= 0xFF)) {
       out += char(c);
-    } else if (wideAnsi) {
+    } else if (wideAnsi && c < 0x8000) {
       out += char(0x80 | (c >> 8 & 0x7F));  // lead byte
       out += char(c & 0xFF);
     } else {

@@ -199,8 +199,8 @@ class RecordingOs : public ForwardingOs {
 
 // A scripted machine. Paths are looked up exactly as passed (ANSI bytes).
 // ANSI conversion is Latin-1 (code units above 0xFF become "?"), unless
-// `wideAnsi` is set, when every code unit above 0x7F takes two bytes, as in a
-// double-byte code page.
+// `wideAnsi` is set, when every code unit from 0x80 to 0x7FFF takes two bytes,
+// as in a double-byte code page (higher ones become "?").
 class ScriptedOs : public Os {
  public:
   struct Name {
