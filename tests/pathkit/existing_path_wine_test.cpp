@@ -198,11 +198,14 @@ TEST_F(RealFileSystem, ShortAndLongFormsRoundTrip) {
 
 TEST_F(RealFileSystem, LowerCasePathResolvesToItsLongForm) {
   // Every name comes back as the file system writes it; the drive letter as typed.
-  const std::u16string want = u"c" + longFile_.substr(1);
+  std::u16string want = longFile_;
+  want[0] = u'c';
+  std::u16string wantFolder = longFolder_ + u"\\";
+  wantFolder[0] = u'c';
   Expect({
       {LowerAscii(longFile_), false, want},
       {LowerAscii(longFile_), true, want},
-      {LowerAscii(longFolder_) + u"\\", true, u"c" + longFolder_.substr(1) + u"\\"},
+      {LowerAscii(longFolder_) + u"\\", true, wantFolder},
   });
 }
 

@@ -1,0 +1,4 @@
+// Resource identifiers shared by app.rc and the program.
+#pragma once
+
+#define IDI_APP 1
