@@ -205,6 +205,7 @@ TEST(PatchRun, AnySingleFailureLeavesOriginalOrPatchedTarget) {
     callCount = PatchWith(f, {}).calls.size();
   }
   ASSERT_GT(callCount, 15u);
+  RecordProperty("calls", int(callCount));
   for (size_t point = 0; point < callCount; ++point) {
     PlayerFolder f;
     f.Write("Tav.exe", Original());
