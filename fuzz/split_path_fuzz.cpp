@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pathkit/path_parts.h"
+#include "WIN32API_Library/path_parts.h"
 #include "tests/pathkit/path_invariants.h"
 #include "tests/pathkit/printable.h"
 

@@ -1,6 +1,11 @@
 // WIN32API_Library: the path, file and shell toolkits. Every procedure lives in
 // namespace WIN32API_Library; texts are std::u16string (16-bit code units).
+// A program needs only this folder on its include path, and links the library
+// with shlwapi, shell32, mpr, ole32, oleaut32 and uuid.
 #pragma once
 
-#include "pathkit/existing_path.h"
-#include "pathkit/path_parts.h"
+#include "WIN32API_Library/value.h"
+
+// Path toolkit.
+#include "WIN32API_Library/path_parts.h"
+#include "WIN32API_Library/existing_path.h"

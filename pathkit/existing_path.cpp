@@ -1,8 +1,9 @@
-#include "pathkit/existing_path.h"
+#include "WIN32API_Library/existing_path.h"
 
-#include "pathkit/path_parts.h"
+#include "WIN32API_Library/path_parts.h"
 #include "pathkit/resolver_handover.h"
 #include "pathkit/text_helpers.h"
+#include "platform/os.h"
 
 namespace WIN32API_Library {
 namespace {
@@ -105,10 +106,10 @@ std::u16string BufferToText(std::span<const std::uint8_t> bytes, std::int32_t le
   return PairwiseCodeUnits(bytes.first(std::min(bytes.size(), size_t(length))));
 }
 
-std::u16string BufferToText(const BufferValue& value, std::optional<std::int32_t> length) {
-  if (const auto* t = std::get_if<std::u16string>(&value.value))
+std::u16string BufferToText(const Value& value, std::optional<std::int32_t> length) {
+  if (const auto* t = value.Text())
     return length ? BufferToText(std::u16string_view(*t), *length) : BufferToText(*t);
-  if (const auto* b = std::get_if<std::vector<std::uint8_t>>(&value.value)) {
+  if (const auto* b = std::get_if<Value::Bytes>(&value.storage())) {
     const std::span<const std::uint8_t> bytes(*b);
     return length ? BufferToText(bytes, *length) : BufferToText(bytes);
   }

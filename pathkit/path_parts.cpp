@@ -1,4 +1,4 @@
-#include "pathkit/path_parts.h"
+#include "WIN32API_Library/path_parts.h"
 
 #include "pathkit/text_helpers.h"
 

@@ -1,6 +1,6 @@
 // The existing-path resolver and its helpers on a scripted machine: what each
 // returns, and which platform calls it makes with which arguments and sizes.
-#include "pathkit/existing_path.h"
+#include "WIN32API_Library/existing_path.h"
 
 #include <gtest/gtest.h>
 
@@ -296,7 +296,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct BufferCase {
   const char* name;
-  BufferValue value;
+  Value value;
   std::optional<std::int32_t> length;
   std::u16string want;
   bool wideAnsi = false;
@@ -357,7 +357,7 @@ TEST(BufferToText, EveryKindOfValueAndLength) {
                        },
                        [](const auto&) -> std::optional<std::u16string> { return std::nullopt; },
                    },
-                   c.value.value);
+                   c.value.storage());
     if (direct) {
       EXPECT_EQ(*direct, c.want);
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pathkit/existing_path.h"
+#include "WIN32API_Library/existing_path.h"
 #include "tests/pathkit/printable.h"
 
 namespace WIN32API_Library {

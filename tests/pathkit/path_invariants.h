@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "pathkit/path_parts.h"
+#include "WIN32API_Library/path_parts.h"
 
 namespace WIN32API_Library::checks {
 

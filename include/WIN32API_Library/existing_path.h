@@ -10,11 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/os.h"
+#include "WIN32API_Library/value.h"
 
 namespace WIN32API_Library {
-
-using WindowHandle = platform::WindowHandle;
 
 // The cleaned or canonical path when it exists, else the empty text.
 // `windowHandle` 0 means none; otherwise the text is first read as the name of
@@ -35,11 +33,7 @@ std::u16string BufferToText(std::span<const std::uint8_t> bytes);
 std::u16string BufferToText(std::span<const std::uint8_t> bytes, std::int32_t length);
 // A value of any kind, for callers that hold one: texts and byte arrays as
 // above, every other kind gives the empty text.
-struct BufferValue {
-  std::variant<std::monostate, std::u16string, std::vector<std::uint8_t>, double, std::int32_t>
-      value;
-};
-std::u16string BufferToText(const BufferValue& value, std::optional<std::int32_t> length);
+std::u16string BufferToText(const Value& value, std::optional<std::int32_t> length);
 
 // The short (8.3) and long forms of a path as the file system gives them, or
 // the empty text.

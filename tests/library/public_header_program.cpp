@@ -1,0 +1,54 @@
+// A program of the kind that uses the library from outside this tree: it sees
+// only the public include folder and links the built library file. It calls
+// every procedure once, so a declaration without a definition, or a public
+// header that needs the tree's private headers, fails the build.
+#include <cstdio>
+#include <string>
+
+#include "WIN32API_Library.h"
+
+namespace lib = WIN32API_Library;
+
+namespace {
+int failures = 0;
+void Expect(bool ok, const char* what) {
+  if (!ok) {
+    std::printf("failed: %s\n", what);
+    ++failures;
+  }
+}
+}  // namespace
+
+int main() {
+  // Path parts.
+  Expect(lib::SplitPath(u"C:\\dir\\a.txt").FileName == u"a.txt", "SplitPath");
+  Expect(lib::GetFullPath(u"C:\\a") == u"C:\\a", "GetFullPath");
+  lib::GetShareName(u"\\\\srv\\share");
+  lib::GetServerName(u"\\\\srv\\share");
+  lib::GetRootName(u"C:\\a");
+  Expect(lib::GetDriveName(u"C:\\a") == u"C:", "GetDriveName");
+  lib::GetFolderPath(u"C:\\a\\b", true);
+  lib::GetFileName(u"C:\\a\\b");
+  lib::GetBaseName(u"C:\\a\\b.txt");
+  lib::GetExtension(u"C:\\a\\b.txt");
+  lib::GetParentFolder(u"C:\\a\\b", false);
+  lib::GetLastName(u"C:\\a\\b");
+
+  // Existing paths.
+  Expect(lib::GetExistingPath(u"C:\\", false) == u"C:", "GetExistingPath");
+  Expect(lib::BufferToText(u"ab\0c") == u"ab", "BufferToText");
+  lib::BufferToText(lib::Value(u"ab"), std::nullopt);
+  lib::GetShortPath(u"C:\\windows");
+  lib::GetLongPath(u"C:\\windows");
+  std::u16string buffer(260, u'\0');
+  lib::ShortPathName(u"C:\\windows", buffer, 260);
+  lib::LongPathName(u"C:\\windows", buffer, 260);
+  Expect(lib::IsFolder(u"C:\\windows") != 0, "IsFolder");
+
+  // Values and errors.
+  Expect(lib::Value(5).Integer() == 5, "Value");
+  Expect(lib::Error(lib::kFileNotFoundError, u"x").number() == 53, "Error");
+
+  std::printf("%d passed, %d failed\n", failures ? 0 : 1, failures ? 1 : 0);
+  return failures ? 1 : 0;
+}
