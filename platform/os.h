@@ -14,21 +14,20 @@
 #include <string_view>
 #include <vector>
 
+#include "WIN32API_Library/value.h"
+
 namespace WIN32API_Library::platform {
 
 // A kernel object handle value as Win32 returns it; -1 is INVALID_HANDLE_VALUE.
 using Handle = std::intptr_t;
 inline constexpr Handle kInvalidHandle = -1;
 // A window handle; 0 means none.
-using WindowHandle = std::intptr_t;
+using WindowHandle = WIN32API_Library::WindowHandle;
 
 inline constexpr std::uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
 
-struct FileTime {
-  std::uint32_t low = 0;
-  std::uint32_t high = 0;
-  friend bool operator==(const FileTime&, const FileTime&) = default;
-};
+// The library's own public record, laid out as FILETIME.
+using FileTime = WIN32API_Library::FileTime;
 
 struct SystemTime {
   std::uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0;

@@ -16,7 +16,7 @@ Handle FromWin(HANDLE h) { return reinterpret_cast<Handle>(h); }
 HWND ToHwnd(WindowHandle w) { return reinterpret_cast<HWND>(w); }
 const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
-::FILETIME ToWin(const FileTime& t) { return {t.low, t.high}; }
+::FILETIME ToWin(const FileTime& t) { return {t.dwLowDateTime, t.dwHighDateTime}; }
 FileTime FromWin(const ::FILETIME& t) { return {t.dwLowDateTime, t.dwHighDateTime}; }
 
 ::SYSTEMTIME ToWin(const SystemTime& s) {

@@ -1,6 +1,6 @@
-// The library's shared vocabulary: window handles, the one value type for
-// arguments that may be a text, a number or another kind, and the one error
-// type raised to callers by the few procedures that raise at all.
+// The library's shared vocabulary: window handles, file times, the one value
+// type for arguments that may be a text, a number or another kind, and the one
+// error type raised to callers by the few procedures that raise at all.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,14 @@ namespace WIN32API_Library {
 
 // A window handle as the platform gives it; 0 means none.
 using WindowHandle = std::intptr_t;
+
+// A file time: 100-nanosecond intervals since 1 January 1601, held as two
+// unsigned 32-bit halves, low half first, as the platform's FILETIME.
+struct FileTime {
+  std::uint32_t dwLowDateTime = 0;
+  std::uint32_t dwHighDateTime = 0;
+  friend bool operator==(const FileTime&, const FileTime&) = default;
+};
 
 // A date value as a kind of its own (days since 30 December 1899, the fraction
 // the time of day), so that a caller can hand over a date where a value of any
@@ -43,7 +51,7 @@ class Value {
   Value(std::u16string_view text) : storage_(std::u16string(text)) {}
   Value(std::int32_t number) : storage_(number) {}
   Value(std::int16_t number) : storage_(number) {}
-  Value(std::uint8_t byte) : storage_(byte) {}
+  Value(std::uint8_t oneByte) : storage_(oneByte) {}
   Value(double number) : storage_(number) {}
   Value(DateValue date) : storage_(date) {}
   Value(Bytes bytes) : storage_(std::move(bytes)) {}
