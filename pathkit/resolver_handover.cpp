@@ -6,10 +6,6 @@
 
 namespace WIN32API_Library::detail {
 
-void LookUpServerName(std::u16string_view, std::u16string&) {}
-
-void LookUpProviderOrDomain(std::u16string_view, std::u16string&) {}
-
 std::u16string ReadSpecialFolderName(platform::WindowHandle, std::u16string_view s) {
   return std::u16string(s);
 }

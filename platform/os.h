@@ -168,6 +168,11 @@ class Os {
                                           std::uint32_t* size) = 0;
   virtual std::uint32_t WNetCloseEnum(Handle enumeration) = 0;
 
+  // Network names are compared as the platform compares texts for the user:
+  // locale-aware, letter case ignored, the two whole texts (lstrcmpiA); 0 when
+  // they are equal.
+  virtual int lstrcmpiA(const char* a, const char* b) = 0;
+
   // Shell.
   virtual bool SHGetSpecialFolderPathA(WindowHandle owner, char* buffer, int folder,
                                        bool create) = 0;

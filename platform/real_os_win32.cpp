@@ -339,6 +339,7 @@ class Win32Os final : public Os {
   std::uint32_t WNetCloseEnum(Handle enumeration) override {
     return ::WNetCloseEnum(ToWin(enumeration));
   }
+  int lstrcmpiA(const char* a, const char* b) override { return ::lstrcmpiA(a, b); }
 
   bool SHGetSpecialFolderPathA(WindowHandle owner, char* buffer, int folder,
                                bool create) override {

@@ -103,6 +103,7 @@ class ForwardingOs : public Os {
     return target_.WNetEnumResourceA(e, c, b, s);
   }
   std::uint32_t WNetCloseEnum(Handle e) override { return target_.WNetCloseEnum(e); }
+  int lstrcmpiA(const char* a, const char* b) override { return target_.lstrcmpiA(a, b); }
   bool SHGetSpecialFolderPathA(WindowHandle o, char* b, int f, bool c) override {
     return target_.SHGetSpecialFolderPathA(o, b, f, c);
   }
@@ -276,6 +277,8 @@ class ScriptedOs : public Os {
     return 1222;
   }
   std::uint32_t WNetCloseEnum(Handle) override { return 0; }
+  // Letter case of ASCII letters ignored; other bytes compared as they are.
+  int lstrcmpiA(const char* a, const char* b) override;
   bool SHGetSpecialFolderPathA(WindowHandle, char* b, int f, bool) override;
   void* SHBrowseForFolderA(const BrowseInfoA&) override { return nullptr; }
   bool SHGetPathFromIDListA(const void*, char*) override { return false; }

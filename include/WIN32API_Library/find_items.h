@@ -1,0 +1,63 @@
+// Find-first / find-next / find-close over file-system folders and over the
+// network's shares, containers and servers alike.
+//
+//   C:\dir\*.txt, \\srv\share\*   the system's own search; its handles pass through
+//   \\srv\*, *                    the servers' shares (or every server), emulated
+//   WORKGROUP\*                   a provider's containers and a container's servers, emulated
+//
+// Emulated searches live on a stack, `FindTable`: only the newest open one can
+// be advanced, and closing one also discards every one opened after it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "WIN32API_Library/value.h"
+
+namespace WIN32API_Library {
+
+// The found-data record, laid out as the platform's wide record
+// (WIN32_FIND_DATAW). The system's search fills the names NUL-terminated;
+// emulated entries hold them padded with spaces to the field's width.
+struct FindData {
+  std::uint32_t dwFileAttributes = 0;
+  FileTime ftCreationTime;
+  FileTime ftLastAccessTime;
+  FileTime ftLastWriteTime;
+  std::uint32_t nFileSizeHigh = 0;
+  std::uint32_t nFileSizeLow = 0;
+  std::uint32_t dwReserved0 = 0;
+  std::uint32_t dwReserved1 = 0;
+  char16_t cFileName[260] = {};
+  char16_t cAlternateFileName[14] = {};
+};
+static_assert(sizeof(FindData) == 592, "the platform's wide found-data record is 592 bytes");
+
+// A search handle: the system's own (passed through unchanged, a pointer in a
+// 64-bit build) or a small positive index into `FindTable`; -1 when nothing is
+// found.
+using FindHandle = std::intptr_t;
+
+// Opens a search for `path` (wildcards "*" and "?" in its last component) and
+// writes its first entry into `findData`; -1, with `findData` untouched, when
+// nothing is found.
+FindHandle FindFirstItem(std::u16string_view path, FindData& findData);
+// Writes the next entry into `findData`: non-zero when one was delivered (for
+// an emulated search its position, 2 for the second entry), 0 when none is
+// left. An emulated search that is not the newest open one delivers nothing.
+std::int32_t FindNextItem(FindHandle handle, FindData& findData);
+// Closes a search: for the system's own, its result (non-zero on success); for
+// an emulated one, the handle of the newest search still open, 0 when none is.
+std::int32_t FindCloseItem(FindHandle handle);
+
+// The module's table of emulated searches, for inspection: null until the
+// first emulated search. Element 0 is the anchor (nFileSizeLow the newest open
+// handle, nFileSizeHigh the last index); a search's handle element holds its
+// pattern, the link to the previously newest search (nFileSizeLow), the
+// anchor's last index to restore (nFileSizeHigh), its cursor (dwReserved0) and
+// its count of items (dwReserved1), which follow it.
+const std::vector<FindData>* FindTable();
+
+}  // namespace WIN32API_Library

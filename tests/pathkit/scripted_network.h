@@ -1,0 +1,158 @@
+// A scripted network for the stand-in seam: listings keyed by the request's
+// (provider, remote name), with failures at chosen places, and a record of
+// every request the code under test made.
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/standin/standin_os.h"
+
+namespace WIN32API_Library::checks {
+
+class ScriptedNetworkOs : public platform::ScriptedOs {
+ public:
+  // One entry a listing delivers: a remote name, or one of the platform's
+  // answers in its place.
+  struct Entry {
+    enum class Kind {
+      Name,         // an entry with this remote name
+      NoName,       // an entry whose remote name is null
+      TooLarge,     // 234 (ERROR_MORE_DATA) with the size needed, again on every call
+      EmptySuccess, // success with a count of 0, again on every call (Wine's answer)
+      Failure,      // 59 (ERROR_UNEXP_NET_ERR)
+    } kind = Kind::Name;
+    std::string name;
+  };
+  static Entry Named(std::string name) { return {Entry::Kind::Name, std::move(name)}; }
+  static Entry Answer(Entry::Kind kind) { return {kind, {}}; }
+
+  struct Listing {
+    std::vector<Entry> entries;
+    bool refuseOpen = false;  // the open fails with 1222 (ERROR_NO_NETWORK)
+  };
+  // (provider, remote name) -> what the open of that request lists. A request
+  // that is not scripted is refused with 67 (ERROR_BAD_NET_NAME).
+  std::map<std::pair<std::string, std::string>, Listing> listings;
+
+  // What each open was asked, in order.
+  struct Open {
+    std::uint32_t scope, type, usage;
+    bool hasRequest;
+    platform::NetResourceA record;  // the pointers as passed; only nullness is kept
+    std::string provider, remoteName;
+    bool opened;
+  };
+  std::vector<Open> opens;
+  // Each enumeration request: the (provider, remote) listed, the count and size passed.
+  struct EnumRequest {
+    std::pair<std::string, std::string> container;
+    std::uint32_t count, size;
+  };
+  std::vector<EnumRequest> enumRequests;
+  int closes = 0;
+  int openHandles = 0;
+  // Stops a runaway listing, so a faulty caller fails the test rather than hang.
+  static constexpr int kMaxEnumRequests = 10000;
+
+  std::uint32_t WNetOpenEnumA(std::uint32_t scope, std::uint32_t type, std::uint32_t usage,
+                              const platform::NetResourceA* request,
+                              platform::Handle* enumeration) override {
+    Open o{scope, type, usage, request != nullptr, request ? *request : platform::NetResourceA{},
+           {}, {}, false};
+    if (request && request->lpProvider) o.provider = request->lpProvider;
+    if (request && request->lpRemoteName) o.remoteName = request->lpRemoteName;
+    auto it = listings.find({o.provider, o.remoteName});
+    std::uint32_t rc = 67;
+    if (it != listings.end()) rc = it->second.refuseOpen ? 1222 : 0;
+    if (rc == 0) {
+      o.opened = true;
+      cursors_.push_back({it->first, 0});
+      *enumeration = platform::Handle(cursors_.size());  // 1, 2, ...
+      ++openHandles;
+    }
+    opens.push_back(o);
+    return rc;
+  }
+
+  std::uint32_t WNetEnumResourceA(platform::Handle enumeration, std::uint32_t* count,
+                                  void* buffer, std::uint32_t* size) override {
+    auto& [container, next] = cursors_.at(size_t(enumeration - 1));
+    enumRequests.push_back({container, *count, *size});
+    if (int(enumRequests.size()) > kMaxEnumRequests) return 259;
+    const std::vector<Entry>& entries = listings.at(container).entries;
+    if (next >= entries.size()) return 259;  // ERROR_NO_MORE_ITEMS
+    const Entry& e = entries[next];
+    switch (e.kind) {
+      case Entry::Kind::TooLarge:
+        *size = 5000;
+        return 234;
+      case Entry::Kind::EmptySuccess:
+        *count = 0;
+        return 0;
+      case Entry::Kind::Failure:
+        return 59;
+      case Entry::Kind::Name:
+      case Entry::Kind::NoName:
+        break;
+    }
+    // The record at the start of the buffer, the name right behind it, as the
+    // platform packs them.
+    const size_t need = sizeof(platform::NetResourceA) + e.name.size() + 1;
+    if (need > *size) {
+      *size = std::uint32_t(need);
+      return 234;
+    }
+    auto* bytes = static_cast<char*>(buffer);
+    platform::NetResourceA record;
+    record.dwScope = 2;
+    char* name = bytes + sizeof record;
+    std::memcpy(name, e.name.c_str(), e.name.size() + 1);
+    record.lpRemoteName = e.kind == Entry::Kind::NoName ? nullptr : name;
+    std::memcpy(bytes, &record, sizeof record);
+    ++next;
+    *count = 1;
+    return 0;
+  }
+
+  std::uint32_t WNetCloseEnum(platform::Handle) override {
+    ++closes;
+    --openHandles;
+    return 0;
+  }
+
+  // Wildcards "*" and "?" over the whole name, letter case of ASCII ignored.
+  bool PathMatchSpecA(const char* name, const char* spec) override {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (*spec == 0) return *name == 0;
+    if (*spec == '*') return PathMatchSpecA(name, spec + 1) || (*name && PathMatchSpecA(name + 1, spec));
+    if (*name == 0) return false;
+    if (*spec != '?' && lower(*spec) != lower(*name)) return false;
+    return PathMatchSpecA(name + 1, spec + 1);
+  }
+
+  // The (provider, remote name) of every open, in order.
+  std::vector<std::pair<std::string, std::string>> OpenedRequests() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Open& o : opens) out.emplace_back(o.provider, o.remoteName);
+    return out;
+  }
+
+ private:
+  std::vector<std::pair<std::pair<std::string, std::string>, size_t>> cursors_;
+};
+
+// A NUL-separated list from its items.
+inline std::u16string List(std::initializer_list<std::u16string_view> items) {
+  std::u16string out;
+  for (auto item : items) {
+    out += item;
+    out += u'\0';
+  }
+  return out;
+}
+
+}  // namespace WIN32API_Library::checks
