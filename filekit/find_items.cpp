@@ -1,0 +1,229 @@
+// The find-file emulation: the system's own search for file-system folders, a
+// stack of gathered entries (`FindTable`) for the levels of the network that
+// have no folder.
+#include "WIN32API_Library/find_items.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "WIN32API_Library/existing_path.h"
+#include "WIN32API_Library/network_names.h"
+#include "WIN32API_Library/path_parts.h"
+#include "platform/os.h"
+
+namespace WIN32API_Library {
+namespace {
+
+using platform::CurrentOs;
+using platform::FromAnsi;
+using platform::ToAnsi;
+
+constexpr FindHandle kNothingFound = -1;
+constexpr std::size_t kAlternateNameWidth = std::size(FindData{}.cAlternateFileName);
+
+std::optional<std::vector<FindData>> table;  // absent until the first emulated search
+
+// The fields the table puts to uses of its own.
+std::uint32_t& NewestHandle(FindData& anchor) { return anchor.nFileSizeLow; }
+std::uint32_t& LastIndex(FindData& anchor) { return anchor.nFileSizeHigh; }
+std::uint32_t& PreviousNewest(FindData& search) { return search.nFileSizeLow; }
+std::uint32_t& SavedLastIndex(FindData& search) { return search.nFileSizeHigh; }
+std::uint32_t& Cursor(FindData& search) { return search.dwReserved0; }
+std::uint32_t& ItemCount(FindData& search) { return search.dwReserved1; }
+
+// `text` followed by spaces up to the field's width, cut at the width.
+template <std::size_t N>
+void SetFixedWidth(char16_t (&field)[N], std::u16string_view text) {
+  const std::size_t n = std::min(N, text.size());
+  std::copy_n(text.begin(), n, field);
+  std::fill(field + n, field + N, u' ');
+}
+
+// A text into a field as the system's search leaves it: NUL-terminated, the
+// rest NULs; a text too long for the field is cut to leave room for the NUL.
+template <std::size_t N>
+void SetTerminated(char16_t (&field)[N], std::u16string_view text) {
+  const std::size_t n = std::min(N - 1, text.size());
+  std::fill(field, field + N, u'\0');
+  std::copy_n(text.begin(), n, field);
+}
+
+char16_t UpperCase(char16_t c) {
+  const bool asciiLower = c >= u'a' && c <= u'z';
+  const bool latin1Lower = c >= 0xE0 && c <= 0xFE && c != 0xF7;
+  const bool fullWidthLower = c >= 0xFF41 && c <= 0xFF5A;
+  if (asciiLower) return char16_t(c - 0x20);
+  if (latin1Lower) return char16_t(c - 0x20);
+  if (fullWidthLower) return char16_t(c - 0x20);
+  return c;
+}
+
+FindData FromSystemRecord(const platform::FindDataA& a) {
+  FindData d;
+  d.dwFileAttributes = a.attributes;
+  d.ftCreationTime = a.creation;
+  d.ftLastAccessTime = a.lastAccess;
+  d.ftLastWriteTime = a.lastWrite;
+  d.nFileSizeHigh = a.sizeHigh;
+  d.nFileSizeLow = a.sizeLow;
+  d.dwReserved0 = a.reserved0;
+  d.dwReserved1 = a.reserved1;
+  SetTerminated(d.cFileName, FromAnsi(a.fileName));
+  SetTerminated(d.cAlternateFileName, FromAnsi(a.alternateFileName));
+  return d;
+}
+
+// The pattern for the system: every pair of "\" after the first character
+// becomes one, pairs taken left to right without overlap, so the two leading
+// "\" of a network path stay.
+std::u16string CollapseDoubledBackslashes(std::u16string_view path) {
+  std::u16string q(path.substr(0, 1));
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    q += path[i];
+    if (path[i] == u'\\' && i + 1 < path.size() && path[i + 1] == u'\\') ++i;
+  }
+  return q;
+}
+
+// Whether `handle` is an open emulated search: the chain of open searches,
+// from the newest, reaches it.
+bool IsEmulated(FindHandle handle) {
+  if (!table) return false;
+  std::uint32_t link = NewestHandle((*table)[0]);
+  while (link != 0 && FindHandle(link) != handle) {
+    if (link >= table->size()) return false;  // never so for a table kept by this module
+    link = PreviousNewest((*table)[link]);
+  }
+  return link != 0;
+}
+
+// Cuts the table back to just below the search `h`, which stops being open.
+void CloseSearch(std::uint32_t h) {
+  FindData& anchor = (*table)[0];
+  NewestHandle(anchor) = PreviousNewest((*table)[h]);
+  LastIndex(anchor) = SavedLastIndex((*table)[h]);
+  table->resize(h);
+}
+
+std::vector<std::u16string> ItemsOf(std::u16string_view list) {
+  std::vector<std::u16string> items;
+  for (std::size_t start = 0, nul; (nul = list.find(u'\0', start)) != std::u16string_view::npos;
+       start = nul + 1) {
+    items.emplace_back(list.substr(start, nul - start));
+  }
+  return items;
+}
+
+enum class AlternateName { AsIs, UpperCased };
+
+// Appends an item to the search `h`: its name field, the field's first code
+// units as the alternate name, the attributes of its full network name.
+void AddItem(std::uint32_t h, std::u16string_view name, AlternateName alternate,
+             std::u16string_view networkName) {
+  FindData item;
+  SetFixedWidth(item.cFileName, name);
+  std::copy_n(item.cFileName, kAlternateNameWidth, item.cAlternateFileName);
+  if (alternate == AlternateName::UpperCased) {
+    for (char16_t& c : item.cAlternateFileName) c = UpperCase(c);
+  }
+  item.dwFileAttributes = CurrentOs().GetFileAttributesA(ToAnsi(networkName).c_str());
+  table->push_back(item);
+  LastIndex((*table)[0]) = std::uint32_t(table->size() - 1);
+  ++ItemCount((*table)[h]);
+}
+
+// A server level (\\srv\*, or a pattern without root or folder): the listed
+// names that match the pattern and that the resolver finds, by base name.
+void GatherServerLevel(std::uint32_t h, std::u16string_view path) {
+  std::u16string providers, container = GetParentFolder(path, false);
+  const std::string pattern = ToAnsi(path);
+  for (const std::u16string& n : ItemsOf(EnumNetworkNames(providers, container))) {
+    if (!CurrentOs().PathMatchSpecA(ToAnsi(n).c_str(), pattern.c_str())) continue;
+    if (GetExistingPath(n, true, 0).empty()) continue;
+    AddItem(h, GetBaseName(n), AlternateName::AsIs, n);
+  }
+}
+
+// A provider or domain level (WORKGROUP\*): the containers of provider X, then
+// the entries of container X under every provider. The pattern plays no part.
+void GatherProviderOrDomainLevel(std::uint32_t h, std::u16string_view path) {
+  const std::u16string x = GetFileName(GetFolderPath(path, false));
+  {
+    std::u16string provider = x, containers;
+    EnumNetworkNames(provider, containers);
+    for (const std::u16string& n : ItemsOf(containers)) {
+      AddItem(h, GetBaseName(n), AlternateName::UpperCased, n);
+    }
+  }
+  std::u16string providers, container = x;
+  for (const std::u16string& n : ItemsOf(EnumNetworkNames(providers, container))) {
+    AddItem(h, n, AlternateName::UpperCased, n);
+  }
+}
+
+FindHandle FindFirstEmulated(std::u16string_view path, FindData& findData) {
+  if (!table) table.emplace(1);  // the anchor alone, all fields zero
+  FindData& anchor = (*table)[0];
+  const auto h = std::uint32_t(table->size());
+  FindData search;
+  SetFixedWidth(search.cFileName, path);
+  PreviousNewest(search) = NewestHandle(anchor);
+  SavedLastIndex(search) = LastIndex(anchor);
+  NewestHandle(anchor) = h;
+  LastIndex(anchor) = h;
+  table->push_back(search);
+
+  if (GetFolderPath(path, false) == GetServerName(path)) {
+    GatherServerLevel(h, path);
+  } else {
+    GatherProviderOrDomainLevel(h, path);
+  }
+
+  if (ItemCount((*table)[h]) == 0) {
+    CloseSearch(h);
+    return kNothingFound;
+  }
+  Cursor((*table)[h]) = 1;
+  findData = (*table)[h + 1];
+  return FindHandle(h);
+}
+
+}  // namespace
+
+FindHandle FindFirstItem(std::u16string_view path, FindData& findData) {
+  const bool inFileSystemFolder =
+      !GetRootName(path).empty() && GetFolderPath(path, false) != GetServerName(path);
+  if (!inFileSystemFolder) return FindFirstEmulated(path, findData);
+
+  platform::FindDataA found;
+  const FindHandle handle =
+      CurrentOs().FindFirstFileA(ToAnsi(CollapseDoubledBackslashes(path)).c_str(), &found);
+  if (handle != kNothingFound) findData = FromSystemRecord(found);
+  return handle;
+}
+
+std::int32_t FindNextItem(FindHandle handle, FindData& findData) {
+  if (!IsEmulated(handle)) {
+    platform::FindDataA found;
+    if (!CurrentOs().FindNextFileA(handle, &found)) return 0;
+    findData = FromSystemRecord(found);
+    return 1;
+  }
+  // Only the newest open search may be advanced: an older one delivers nothing.
+  if (FindHandle(NewestHandle((*table)[0])) != handle) return 0;
+  FindData& search = (*table)[std::size_t(handle)];
+  if (Cursor(search) >= ItemCount(search)) return 0;
+  const std::uint32_t position = ++Cursor(search);
+  findData = (*table)[std::size_t(handle) + position];
+  return std::int32_t(position);
+}
+
+std::int32_t FindCloseItem(FindHandle handle) {
+  if (!IsEmulated(handle)) return CurrentOs().FindClose(handle) ? 1 : 0;
+  CloseSearch(std::uint32_t(handle));
+  return std::int32_t(NewestHandle((*table)[0]));
+}
+
+const std::vector<FindData>* FindTable() { return table ? &*table : nullptr; }
+
+}  // namespace WIN32API_Library

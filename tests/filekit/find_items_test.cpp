@@ -1,0 +1,302 @@
+// The find-file emulation on a scripted machine: the system's route with the
+// pattern it is handed, the emulated levels of the network, and the stack of
+// open emulated searches.
+#include "WIN32API_Library/find_items.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/pathkit/printable.h"
+#include "tests/pathkit/scripted_network.h"
+
+namespace WIN32API_Library {
+namespace {
+
+using checks::Printable;
+using checks::ScriptedNetworkOs;
+using platform::ScopedOs;
+
+constexpr std::uint32_t kFolder = 0x10;
+constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFF;
+
+std::u16string Padded(std::u16string_view text, size_t width) {
+  std::u16string out(text);
+  out.resize(width, u' ');
+  return out;
+}
+std::u16string NameOf(const FindData& d) { return {d.cFileName, std::size(d.cFileName)}; }
+std::u16string AlternateOf(const FindData& d) {
+  return {d.cAlternateFileName, std::size(d.cAlternateFileName)};
+}
+// A record filled with a marker, to show whether a call wrote it.
+FindData Marked() {
+  FindData d;
+  std::memset(&d, 0x5A, sizeof d);
+  return d;
+}
+bool IsMarked(const FindData& d) {
+  const FindData m = Marked();
+  return std::memcmp(&d, &m, sizeof d) == 0;
+}
+
+// The network of the stand-in, its system search and attributes:
+//   NetA  WORKGROUP (\\PC1, \\pc2, \\PC3 unreachable), MY.GROUP
+//         \\SRV: data.old, docs, dump (unreachable), xtra
+struct Machine : ScriptedNetworkOs {
+  Machine() {
+    auto named = [](std::initializer_list<const char*> names) {
+      Listing l;
+      for (const char* n : names) l.entries.push_back(Named(n));
+      return l;
+    };
+    listings[{"", ""}] = named({"NetA"});
+    listings[{"NetA", ""}] = named({"WORKGROUP", "my.group"});
+    listings[{"NetA", "WORKGROUP"}] = named({"\\\\PC1", "\\\\pc2", "\\\\PC3"});
+    listings[{"NetA", "\\\\SRV"}] =
+        named({"\\\\SRV\\data.old", "\\\\SRV\\docs", "\\\\SRV\\dump", "\\\\SRV\\xtra"});
+    attributes["\\\\SRV\\data.old"] = kFolder;
+    attributes["\\\\SRV\\docs"] = kFolder | 0x1;
+    attributes["\\\\SRV\\xtra"] = kFolder;
+    attributes["\\\\PC1"] = kFolder;
+    attributes["\\\\pc2"] = kFolder;
+  }
+
+  // The system's own search: one scripted answer, the patterns it was handed.
+  std::vector<std::string> patterns;
+  std::vector<platform::Handle> nextCalls, closeCalls;
+  platform::Handle systemHandle = platform::kInvalidHandle;
+  std::vector<std::string> systemNames;
+  size_t systemNext = 0;
+
+  platform::Handle FindFirstFileA(const char* pattern, platform::FindDataA* data) override {
+    patterns.emplace_back(pattern);
+    if (systemHandle == platform::kInvalidHandle || systemNames.empty()) return platform::kInvalidHandle;
+    systemNext = 1;
+    data->fileName = systemNames[0];
+    data->alternateFileName = "SHORT~1.TXT";
+    data->attributes = 0x20;
+    data->sizeLow = 123;
+    return systemHandle;
+  }
+  bool FindNextFileA(platform::Handle h, platform::FindDataA* data) override {
+    nextCalls.push_back(h);
+    if (h != systemHandle || systemNext >= systemNames.size()) return false;
+    *data = {};
+    data->fileName = systemNames[systemNext++];
+    return true;
+  }
+  bool FindClose(platform::Handle h) override {
+    closeCalls.push_back(h);
+    return h == systemHandle;
+  }
+};
+
+// Every test leaves the table with its anchor alone.
+class FindItems : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    const std::vector<FindData>* t = FindTable();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->size(), 1u);
+    EXPECT_EQ((*t)[0].nFileSizeLow, 0u);
+    EXPECT_EQ((*t)[0].nFileSizeHigh, 0u);
+  }
+  Machine machine;
+};
+
+TEST_F(FindItems, FolderPatternsGoToTheSystemWithDoubledBackslashesCollapsed) {
+  struct Case {
+    std::u16string path;
+    std::string handedOver;
+  };
+  const Case cases[] = {
+      {u"C:\\Windows\\*.exe", "C:\\Windows\\*.exe"},
+      {u"\\\\srv\\share\\*", "\\\\srv\\share\\*"},
+      {u"\\\\srv\\share\\\\x\\*", "\\\\srv\\share\\x\\*"},
+      {u"C:\\a\\\\\\b\\*", "C:\\a\\\\b\\*"},  // pairs left to right: three become two
+      {u"C:\\a\\\\\\\\b\\*.txt", "C:\\a\\\\b\\*.txt"},
+      {u"C://x//*", "C://x//*"},  // "/" is not touched
+  };
+  ScopedOs use(machine);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Printable(c.path));
+    machine.patterns.clear();
+    FindData d = Marked();
+    EXPECT_EQ(FindFirstItem(c.path, d), -1);
+    EXPECT_TRUE(IsMarked(d)) << "nothing found, nothing written";
+    EXPECT_EQ(machine.patterns, std::vector<std::string>{c.handedOver});
+  }
+  // Something made the table exist for the tear-down's check.
+  FindData d;
+  const FindHandle h = FindFirstItem(u"WORKGROUP\\*", d);
+  ASSERT_NE(h, -1);
+  FindCloseItem(h);
+}
+
+TEST_F(FindItems, SystemHandlesPassThroughUnchanged) {
+  // A handle of pointer width, as a 64-bit system gives it.
+  machine.systemHandle = platform::Handle(sizeof(void*) == 8 ? 0x7FF612345678 : 0x12345678);
+  machine.systemNames = {"a.txt", "b.txt"};
+  ScopedOs use(machine);
+  FindData d = Marked();
+  const FindHandle h = FindFirstItem(u"C:\\dir\\*.txt", d);
+  EXPECT_EQ(h, machine.systemHandle);
+  EXPECT_EQ(Printable(std::u16string(d.cFileName)), Printable(u"a.txt"));
+  EXPECT_EQ(Printable(std::u16string(d.cAlternateFileName)), Printable(u"SHORT~1.TXT"));
+  EXPECT_EQ(d.dwFileAttributes, 0x20u);
+  EXPECT_EQ(d.nFileSizeLow, 123u);
+  EXPECT_EQ(d.cFileName[5], u'\0');
+  EXPECT_EQ(d.cFileName[259], u'\0') << "the rest of the name field is NULs";
+
+  EXPECT_NE(FindNextItem(h, d), 0);
+  EXPECT_EQ(Printable(std::u16string(d.cFileName)), Printable(u"b.txt"));
+  d = Marked();
+  EXPECT_EQ(FindNextItem(h, d), 0);
+  EXPECT_TRUE(IsMarked(d));
+  EXPECT_NE(FindCloseItem(h), 0);
+  EXPECT_EQ(machine.nextCalls, (std::vector<platform::Handle>{h, h}));
+  EXPECT_EQ(machine.closeCalls, std::vector<platform::Handle>{h});
+
+  FindData e;
+  const FindHandle made = FindFirstItem(u"WORKGROUP\\*", e);
+  ASSERT_NE(made, -1);
+  FindCloseItem(made);
+}
+
+TEST_F(FindItems, EmulatedLevelsGatherTheirItems) {
+  struct Item {
+    std::u16string name, alternate;
+    std::uint32_t attributes;
+  };
+  struct Case {
+    std::u16string path;
+    std::vector<Item> want;
+  };
+  const Case cases[] = {
+      // A server's shares that match the pattern and that the resolver finds,
+      // by base name, the alternate name as it is.
+      {u"\\\\SRV\\D*",
+       {{u"data", u"data", kFolder}, {u"docs", u"docs", kFolder | 0x1}}},
+      {u"\\\\SRV\\*",
+       {{u"data", u"data", kFolder}, {u"docs", u"docs", kFolder | 0x1}, {u"xtra", u"xtra", kFolder}}},
+      // Every listed server the resolver finds (it finds every listed server):
+      // a bare server has no base name.
+      {u"*", {{u"", u"", kFolder}, {u"", u"", kFolder}, {u"", u"", kInvalidAttributes}}},
+      // A container: its servers as listed, the alternate name in capitals; the
+      // pattern plays no part and the resolver is not asked.
+      {u"WORKGROUP\\*",
+       {{u"\\\\PC1", u"\\\\PC1", kFolder}, {u"\\\\pc2", u"\\\\PC2", kFolder},
+        {u"\\\\PC3", u"\\\\PC3", kInvalidAttributes}}},
+      {u"WORKGROUP\\abc",
+       {{u"\\\\PC1", u"\\\\PC1", kFolder}, {u"\\\\pc2", u"\\\\PC2", kFolder},
+        {u"\\\\PC3", u"\\\\PC3", kInvalidAttributes}}},
+      // A provider: its containers by base name, in capitals.
+      {u"NetA\\*",
+       {{u"WORKGROUP", u"WORKGROUP", kInvalidAttributes}, {u"my", u"MY", kInvalidAttributes}}},
+  };
+  ScopedOs use(machine);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Printable(c.path));
+    std::vector<FindData> got(1);
+    const FindHandle h = FindFirstItem(c.path, got[0]);
+    ASSERT_EQ(h, 1) << "the first emulated search";
+    for (FindData d; FindNextItem(h, d) != 0;) got.push_back(d);
+    EXPECT_EQ(FindCloseItem(h), 0);
+    ASSERT_EQ(got.size(), c.want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(Printable(NameOf(got[i])), Printable(Padded(c.want[i].name, 260)));
+      EXPECT_EQ(Printable(AlternateOf(got[i])), Printable(Padded(c.want[i].alternate, 14)));
+      EXPECT_EQ(got[i].dwFileAttributes, c.want[i].attributes);
+      EXPECT_EQ(got[i].nFileSizeLow | got[i].nFileSizeHigh | got[i].dwReserved0 |
+                    got[i].dwReserved1 | got[i].ftLastWriteTime.dwLowDateTime,
+                0u);
+    }
+  }
+  EXPECT_TRUE(machine.patterns.empty()) << "no emulated level reaches the system's search";
+}
+
+TEST_F(FindItems, AnEmptySearchReturnsMinusOneAndLeavesTheTableAsItWas) {
+  ScopedOs use(machine);
+  FindData first;
+  const FindHandle open = FindFirstItem(u"WORKGROUP\\*", first);
+  ASSERT_EQ(open, 1);
+  ASSERT_EQ(FindNextItem(open, first), 2);
+  const std::vector<FindData> before = *FindTable();
+
+  for (const std::u16string path : {u"\\\\SRV", u"\\\\SRV\\q*", u"\\\\NOSUCH\\*", u"NOSUCH\\*"}) {
+    SCOPED_TRACE(Printable(path));
+    FindData d = Marked();
+    EXPECT_EQ(FindFirstItem(path, d), -1);
+    EXPECT_TRUE(IsMarked(d));
+    const std::vector<FindData>& after = *FindTable();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(FindData)), 0);
+  }
+  // The open search goes on where it stood.
+  FindData d;
+  EXPECT_EQ(FindNextItem(open, d), 3);
+  EXPECT_EQ(Printable(NameOf(d)), Printable(Padded(u"\\\\PC3", 260)));
+  EXPECT_EQ(FindCloseItem(open), 0);
+}
+
+TEST_F(FindItems, EmulatedSearchesFormAStack) {
+  ScopedOs use(machine);
+  FindData d;
+  // The table: the anchor, search 1 with its three items at 2 to 4, then search 5.
+  const FindHandle first = FindFirstItem(u"WORKGROUP\\*", d);
+  ASSERT_EQ(first, 1);
+  const std::vector<FindData>& table = *FindTable();
+  EXPECT_EQ(table[0].nFileSizeLow, 1u);
+  EXPECT_EQ(table[0].nFileSizeHigh, 4u);
+  EXPECT_EQ(Printable(NameOf(table[1])), Printable(Padded(u"WORKGROUP\\*", 260)));
+  EXPECT_EQ(table[1].nFileSizeLow, 0u);
+  EXPECT_EQ(table[1].nFileSizeHigh, 0u);
+  EXPECT_EQ(table[1].dwReserved0, 1u);
+  EXPECT_EQ(table[1].dwReserved1, 3u);
+
+  const FindHandle second = FindFirstItem(u"\\\\SRV\\d*", d);
+  ASSERT_EQ(second, 5);
+  EXPECT_EQ(FindTable()->size(), 8u);
+  EXPECT_EQ((*FindTable())[0].nFileSizeLow, 5u);
+  EXPECT_EQ((*FindTable())[5].nFileSizeLow, 1u) << "the link to the search opened before";
+  EXPECT_EQ((*FindTable())[5].nFileSizeHigh, 4u);
+
+  // Only the newest open search is advanced; an older one delivers nothing.
+  FindData untouched = Marked();
+  EXPECT_EQ(FindNextItem(first, untouched), 0);
+  EXPECT_TRUE(IsMarked(untouched));
+  EXPECT_EQ(FindNextItem(second, d), 2);
+  EXPECT_EQ(FindNextItem(second, d), 0);
+
+  // Closing the newest makes the older one the newest again; it goes on where it stopped.
+  EXPECT_EQ(FindCloseItem(second), 1);
+  EXPECT_EQ((*FindTable())[0].nFileSizeHigh, 4u);
+  EXPECT_EQ(FindNextItem(first, d), 2);
+  EXPECT_EQ(Printable(NameOf(d)), Printable(Padded(u"\\\\pc2", 260)));
+  EXPECT_EQ(FindNextItem(first, d), 3);
+  EXPECT_EQ(FindNextItem(first, d), 0);
+
+  // Closing an older search discards the newer ones: their handles then go to the system.
+  const FindHandle third = FindFirstItem(u"NetA\\*", d);
+  ASSERT_EQ(third, 5);
+  EXPECT_EQ(FindCloseItem(first), 0);
+  EXPECT_EQ(FindNextItem(third, d), 0);
+  EXPECT_EQ(FindCloseItem(third), 0);
+  EXPECT_EQ(machine.nextCalls, std::vector<platform::Handle>{third});
+  EXPECT_EQ(machine.closeCalls, std::vector<platform::Handle>{third});
+
+  // With every search closed the numbering starts again.
+  const FindHandle again = FindFirstItem(u"\\\\SRV\\*", d);
+  EXPECT_EQ(again, 1);
+  EXPECT_EQ(FindCloseItem(again), 0);
+  // -1 and 0 were never emulated handles.
+  EXPECT_EQ(FindNextItem(-1, d), 0);
+  EXPECT_EQ(FindCloseItem(0), 0);
+}
+
+}  // namespace
+}  // namespace WIN32API_Library
