@@ -34,7 +34,7 @@ std::u16string AlternateOf(const FindData& d) {
 // A record filled with a marker, to show whether a call wrote it.
 FindData Marked() {
   FindData d;
-  std::memset(&d, 0x5A, sizeof d);
+  std::memset(static_cast<void*>(&d), 0x5A, sizeof d);
   return d;
 }
 bool IsMarked(const FindData& d) {

@@ -1,0 +1,101 @@
+// Network names through the platform's real network layer (Windows builds, run
+// under Wine), with the tests' own network provider registered by the fixture
+// that runs first:
+//   TavTestNet   TAVGROUP: \\TAVSRV, a server named by 300 katakana, a server
+//                whose name does not fit a 1000-byte entry, \\TAVNEVER
+//                \\TAVSRV: \\TAVSRV\data, \\TAVSRV\docs (plain folders)
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winnetwk.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "WIN32API_Library/existing_path.h"
+#include "WIN32API_Library/find_items.h"
+#include "WIN32API_Library/network_names.h"
+#include "platform/os.h"
+#include "tests/pathkit/printable.h"
+
+namespace WIN32API_Library {
+namespace {
+
+// The seam's records are read where the platform wrote its own.
+static_assert(sizeof(platform::NetResourceA) == sizeof(NETRESOURCEA));
+static_assert(offsetof(platform::NetResourceA, lpRemoteName) == offsetof(NETRESOURCEA, lpRemoteName));
+static_assert(offsetof(platform::NetResourceA, lpProvider) == offsetof(NETRESOURCEA, lpProvider));
+static_assert(sizeof(FindData) == sizeof(WIN32_FIND_DATAW));
+static_assert(offsetof(FindData, nFileSizeLow) == offsetof(WIN32_FIND_DATAW, nFileSizeLow));
+static_assert(offsetof(FindData, cFileName) == offsetof(WIN32_FIND_DATAW, cFileName));
+static_assert(offsetof(FindData, cAlternateFileName) ==
+              offsetof(WIN32_FIND_DATAW, cAlternateFileName));
+
+using checks::Printable;
+
+std::u16string List(std::initializer_list<std::u16string> items) {
+  std::u16string out;
+  for (const auto& item : items) out += item + u'\0';
+  return out;
+}
+
+// 300 katakana: 600 bytes in the double-byte code pages 932 and 949.
+const std::u16string kKatakanaServer = u"\\\\" + std::u16string(300, u'\u30A2');
+
+TEST(RealNetwork, ListsContainersAndServersOfANamedProvider) {
+  std::u16string providers = u"TavTestNet", domains;
+  const std::u16string servers = EnumNetworkNames(providers, domains);
+  EXPECT_EQ(Printable(providers), Printable(List({u"TavTestNet"})));
+  EXPECT_EQ(Printable(domains), Printable(List({u"TAVGROUP"})));
+  // The server whose entry does not fit the buffer ends the listing: \\TAVNEVER
+  // is never reached, and the call returns. A name longer than 511 bytes is
+  // taken whole.
+  EXPECT_EQ(Printable(servers), Printable(List({u"\\\\TAVSRV", kKatakanaServer})));
+}
+
+TEST(RealNetwork, ListsTheSharesOfAServerGivenAsTheContainer) {
+  std::u16string providers = u"TavTestNet", domains = u"\\\\TAVSRV";
+  EXPECT_EQ(Printable(EnumNetworkNames(providers, domains)),
+            Printable(List({u"\\\\TAVSRV\\data", u"\\\\TAVSRV\\docs"})));
+  EXPECT_EQ(Printable(domains), Printable(List({u"\\\\TAVSRV"})));
+}
+
+std::vector<std::u16string> FoundNames(std::u16string_view pattern) {
+  std::vector<std::u16string> names;
+  FindData d;
+  const FindHandle h = FindFirstItem(pattern, d);
+  if (h == -1) return names;
+  do names.emplace_back(d.cFileName);
+  while (FindNextItem(h, d) != 0);
+  EXPECT_NE(FindCloseItem(h), 0);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(RealNetwork, AListedShareIsFoundByTheResolverAndListedByTheSystemSearch) {
+  // (Wine's PathIsDirectoryA answers 0 for a \\server\share, so no separator is asked for.)
+  EXPECT_EQ(Printable(GetExistingPath(u"\\\\TAVSRV\\data", false)), Printable(u"\\\\TAVSRV\\data"));
+  EXPECT_EQ(Printable(GetExistingPath(u"\\\\TAVSRV\\data\\readme.txt", true)),
+            Printable(u"\\\\TAVSRV\\data\\readme.txt"));
+  EXPECT_EQ(Printable(GetExistingPath(u"\\\\TAVSRV\\gone", false)), Printable(u""));
+  const std::vector<std::u16string> want = {u"notes.txt", u"readme.txt"};
+  EXPECT_EQ(FoundNames(u"\\\\TAVSRV\\data\\*.txt"), want);
+  EXPECT_EQ(FoundNames(u"\\\\TAVSRV\\data\\\\*.txt"), want);
+  EXPECT_EQ(FoundNames(u"\\\\TAVSRV\\docs\\*.none"), std::vector<std::u16string>{});
+}
+
+TEST(RealNetwork, AProviderLevelListsItsContainers) {
+  FindData d;
+  const FindHandle h = FindFirstItem(u"TavTestNet\\*", d);
+  ASSERT_EQ(h, 1);
+  EXPECT_EQ(Printable(std::u16string(d.cFileName, 260)),
+            Printable(u"TAVGROUP" + std::u16string(252, u' ')));
+  EXPECT_EQ(Printable(std::u16string(d.cAlternateFileName, 14)), Printable(u"TAVGROUP      "));
+  EXPECT_EQ(d.dwFileAttributes, INVALID_FILE_ATTRIBUTES) << "a container is no file";
+  EXPECT_EQ(FindNextItem(h, d), 0);
+  EXPECT_EQ(FindCloseItem(h), 0);
+}
+
+}  // namespace
+}  // namespace WIN32API_Library
