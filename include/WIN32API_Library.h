@@ -10,3 +10,5 @@
 #include "WIN32API_Library/path_parts.h"
 #include "WIN32API_Library/existing_path.h"
 #include "WIN32API_Library/network_names.h"
+// File toolkit.
+#include "WIN32API_Library/find_items.h"

@@ -45,6 +45,18 @@ int main() {
   lib::LongPathName(u"C:\\windows", buffer, 260);
   Expect(lib::IsFolder(u"C:\\windows") != 0, "IsFolder");
 
+  // Network names.
+  std::u16string providers, domains;
+  lib::EnumNetworkNames(providers, domains);
+
+  // Find-file emulation.
+  lib::FindData found;
+  const lib::FindHandle search = lib::FindFirstItem(u"C:\\windows\\*", found);
+  Expect(search != -1, "FindFirstItem");
+  Expect(lib::FindNextItem(search, found) != 0, "FindNextItem");
+  Expect(lib::FindCloseItem(search) != 0, "FindCloseItem");
+  Expect(lib::FindTable() == nullptr, "FindTable");
+
   // Values and errors.
   Expect(lib::Value(5).Integer() == 5, "Value");
   Expect(lib::Error(lib::kFileNotFoundError, u"x").number() == 53, "Error");
