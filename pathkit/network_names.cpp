@@ -19,10 +19,10 @@ using platform::Handle;
 using platform::NetResourceA;
 using platform::ToAnsi;
 
-constexpr std::uint32_t kScopeGlobalNet = 2;      // RESOURCE_GLOBALNET
-constexpr std::uint32_t kTypeAny = 0;             // RESOURCETYPE_ANY
-constexpr std::uint32_t kDisplayTypeDomain = 1;   // RESOURCEDISPLAYTYPE_DOMAIN
-constexpr std::uint32_t kUsageContainer = 2;      // RESOURCEUSAGE_CONTAINER
+constexpr std::uint32_t kScopeGlobalNet = 2;     // RESOURCE_GLOBALNET
+constexpr std::uint32_t kTypeAny = 0;            // RESOURCETYPE_ANY
+constexpr std::uint32_t kDisplayTypeDomain = 1;  // RESOURCEDISPLAYTYPE_DOMAIN
+constexpr std::uint32_t kUsageContainer = 2;     // RESOURCEUSAGE_CONTAINER
 constexpr std::uint32_t kUsageAllKinds = 0;
 // The entry buffer has 1001 bytes; the size handed over is its highest index.
 constexpr std::size_t kEntryBufferBytes = 1001;

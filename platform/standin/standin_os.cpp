@@ -213,7 +213,9 @@ bool ScriptedOs::SHGetSpecialFolderPathA(WindowHandle, char* b, int f, bool) {
   return true;
 }
 int ScriptedOs::lstrcmpiA(const char* a, const char* b) {
-  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int(c); };
+  const auto lower = [](unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int(c);
+  };
   for (;; ++a, ++b) {
     const int d = lower(static_cast<unsigned char>(*a)) - lower(static_cast<unsigned char>(*b));
     if (d != 0 || *a == 0) return d;

@@ -73,7 +73,8 @@ struct Machine : ScriptedNetworkOs {
 
   platform::Handle FindFirstFileA(const char* pattern, platform::FindDataA* data) override {
     patterns.emplace_back(pattern);
-    if (systemHandle == platform::kInvalidHandle || systemNames.empty()) return platform::kInvalidHandle;
+    if (systemHandle == platform::kInvalidHandle || systemNames.empty())
+      return platform::kInvalidHandle;
     systemNext = 1;
     data->fileName = systemNames[0];
     data->alternateFileName = "SHORT~1.TXT";
@@ -178,20 +179,23 @@ TEST_F(FindItems, EmulatedLevelsGatherTheirItems) {
   const Case cases[] = {
       // A server's shares that match the pattern and that the resolver finds,
       // by base name, the alternate name as it is.
-      {u"\\\\SRV\\D*",
-       {{u"data", u"data", kFolder}, {u"docs", u"docs", kFolder | 0x1}}},
+      {u"\\\\SRV\\D*", {{u"data", u"data", kFolder}, {u"docs", u"docs", kFolder | 0x1}}},
       {u"\\\\SRV\\*",
-       {{u"data", u"data", kFolder}, {u"docs", u"docs", kFolder | 0x1}, {u"xtra", u"xtra", kFolder}}},
+       {{u"data", u"data", kFolder},
+        {u"docs", u"docs", kFolder | 0x1},
+        {u"xtra", u"xtra", kFolder}}},
       // Every listed server the resolver finds (it finds every listed server):
       // a bare server has no base name.
       {u"*", {{u"", u"", kFolder}, {u"", u"", kFolder}, {u"", u"", kInvalidAttributes}}},
       // A container: its servers as listed, the alternate name in capitals; the
       // pattern plays no part and the resolver is not asked.
       {u"WORKGROUP\\*",
-       {{u"\\\\PC1", u"\\\\PC1", kFolder}, {u"\\\\pc2", u"\\\\PC2", kFolder},
+       {{u"\\\\PC1", u"\\\\PC1", kFolder},
+        {u"\\\\pc2", u"\\\\PC2", kFolder},
         {u"\\\\PC3", u"\\\\PC3", kInvalidAttributes}}},
       {u"WORKGROUP\\abc",
-       {{u"\\\\PC1", u"\\\\PC1", kFolder}, {u"\\\\pc2", u"\\\\PC2", kFolder},
+       {{u"\\\\PC1", u"\\\\PC1", kFolder},
+        {u"\\\\pc2", u"\\\\PC2", kFolder},
         {u"\\\\PC3", u"\\\\PC3", kInvalidAttributes}}},
       // A provider: its containers by base name, in capitals.
       {u"NetA\\*",

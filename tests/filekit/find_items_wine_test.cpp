@@ -32,8 +32,8 @@ class SystemSearch : public ::testing::Test {
     WideCharToMultiByte(CP_ACP, 0, Wide(katakana), -1, nullptr, 0, nullptr, &lossy);
     if (!lossy) files_.push_back(katakana);
     for (const auto& f : files_) {
-      HANDLE h = CreateFileW(Wide(folder_ + u"\\" + f), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
-                             nullptr);
+      HANDLE h =
+          CreateFileW(Wide(folder_ + u"\\" + f), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
       ASSERT_NE(h, INVALID_HANDLE_VALUE);
       CloseHandle(h);
     }
@@ -70,8 +70,8 @@ TEST_F(SystemSearch, ListsTheMatchingNamesOfAFolder) {
   std::vector<std::u16string> want = {u"a.txt", u"b.txt", u"sub.txt\\"};
   if (files_.size() == 4) want.push_back(u"\u30BD\u30D5\u30C8.txt");
   std::sort(want.begin(), want.end());
-  for (const std::u16string& pattern :
-       {folder_ + u"\\*.txt", folder_ + u"\\\\*.txt", u"Z:\\\\tmp\\\\" + folder_.substr(7) + u"\\*.txt"}) {
+  for (const std::u16string& pattern : {folder_ + u"\\*.txt", folder_ + u"\\\\*.txt",
+                                        u"Z:\\\\tmp\\\\" + folder_.substr(7) + u"\\*.txt"}) {
     SCOPED_TRACE(Printable(pattern));
     EXPECT_EQ(Found(pattern), want);
   }

@@ -54,10 +54,15 @@ TEST(EnumNetworkNames, ListsEveryLevelInTheOrderOfProvidersAndContainers) {
   EXPECT_EQ(Printable(domains), Printable(List({u"WORKGROUP", u"DOMAIN1", u"OTHERS"})));
   EXPECT_EQ(Printable(servers), Printable(List({u"\\\\PC1", u"\\\\PC2", u"\\\\SRV", u"\\\\BOX"})));
   // Every provider with every container of the combined list, the first provider's first.
-  EXPECT_EQ(net.OpenedRequests(),
-            (std::vector<Pair>{{"", ""}, {"NetA", ""}, {"NetB", ""},
-                               {"NetA", "WORKGROUP"}, {"NetA", "DOMAIN1"}, {"NetA", "OTHERS"},
-                               {"NetB", "WORKGROUP"}, {"NetB", "DOMAIN1"}, {"NetB", "OTHERS"}}));
+  EXPECT_EQ(net.OpenedRequests(), (std::vector<Pair>{{"", ""},
+                                                     {"NetA", ""},
+                                                     {"NetB", ""},
+                                                     {"NetA", "WORKGROUP"},
+                                                     {"NetA", "DOMAIN1"},
+                                                     {"NetA", "OTHERS"},
+                                                     {"NetB", "WORKGROUP"},
+                                                     {"NetB", "DOMAIN1"},
+                                                     {"NetB", "OTHERS"}}));
 }
 
 TEST(EnumNetworkNames, MakesEveryRequestAsTheNetworkExpectsIt) {
@@ -103,19 +108,40 @@ TEST(EnumNetworkNames, GivenLevelsKeepTheirFirstNameAndAreNotListed) {
     std::vector<Pair> wantOpens;
   };
   const Case cases[] = {
-      {"a list of providers keeps only its first", List({u"NetA", u"NetB"}), u"",
-       List({u"NetA"}), List({u"WORKGROUP", u"DOMAIN1"}),
+      {"a list of providers keeps only its first",
+       List({u"NetA", u"NetB"}),
+       u"",
+       List({u"NetA"}),
+       List({u"WORKGROUP", u"DOMAIN1"}),
        List({u"\\\\PC1", u"\\\\PC2", u"\\\\SRV"}),
        {{"NetA", ""}, {"NetA", "WORKGROUP"}, {"NetA", "DOMAIN1"}}},
-      {"both given: one container under one provider", u"NetA", u"WORKGROUP", List({u"NetA"}),
-       List({u"WORKGROUP"}), List({u"\\\\PC1", u"\\\\PC2"}), {{"NetA", "WORKGROUP"}}},
-      {"a given container list keeps only its first", u"NetB", List({u"OTHERS", u"WORKGROUP"}),
-       List({u"NetB"}), List({u"OTHERS"}), List({u"\\\\BOX"}), {{"NetB", "OTHERS"}}},
-      {"a server as the container: its shares under each provider", u"", u"\\\\SRV",
-       List({u"NetA", u"NetB"}), List({u"\\\\SRV"}),
+      {"both given: one container under one provider",
+       u"NetA",
+       u"WORKGROUP",
+       List({u"NetA"}),
+       List({u"WORKGROUP"}),
+       List({u"\\\\PC1", u"\\\\PC2"}),
+       {{"NetA", "WORKGROUP"}}},
+      {"a given container list keeps only its first",
+       u"NetB",
+       List({u"OTHERS", u"WORKGROUP"}),
+       List({u"NetB"}),
+       List({u"OTHERS"}),
+       List({u"\\\\BOX"}),
+       {{"NetB", "OTHERS"}}},
+      {"a server as the container: its shares under each provider",
+       u"",
+       u"\\\\SRV",
+       List({u"NetA", u"NetB"}),
+       List({u"\\\\SRV"}),
        List({u"\\\\SRV\\data", u"\\\\SRV\\docs", u"\\\\SRV\\pub"}),
        {{"", ""}, {"NetA", "\\\\SRV"}, {"NetB", "\\\\SRV"}}},
-      {"a provider the network does not know", u"NetZ", u"", List({u"NetZ"}), u"", u"",
+      {"a provider the network does not know",
+       u"NetZ",
+       u"",
+       List({u"NetZ"}),
+       u"",
+       u"",
        {{"NetZ", ""}}},
   };
   for (const Case& c : cases) {
@@ -168,17 +194,26 @@ TEST(EnumNetworkNames, AListingEndsAtTheFirstRequestThatDeliversNoEntry) {
   };
   const Case cases[] = {
       {"an entry too large for the buffer",
-       {N::Named("\\\\A"), N::Answer(Kind::TooLarge), N::Named("\\\\B")}, List({u"\\\\A"}), 2},
+       {N::Named("\\\\A"), N::Answer(Kind::TooLarge), N::Named("\\\\B")},
+       List({u"\\\\A"}),
+       2},
       {"success with a count of 0",
-       {N::Named("\\\\A"), N::Answer(Kind::EmptySuccess), N::Named("\\\\B")}, List({u"\\\\A"}), 2},
+       {N::Named("\\\\A"), N::Answer(Kind::EmptySuccess), N::Named("\\\\B")},
+       List({u"\\\\A"}),
+       2},
       {"a failure", {N::Answer(Kind::Failure), N::Named("\\\\B")}, u"", 1},
       {"an entry without a remote name adds an empty item",
-       {N::Answer(Kind::NoName), N::Named("\\\\B")}, List({u"", u"\\\\B"}), 3},
+       {N::Answer(Kind::NoName), N::Named("\\\\B")},
+       List({u"", u"\\\\B"}),
+       3},
       {"a name longer than 511 bytes is taken whole",
-       {N::Named(longName)}, List({std::u16string(longName.begin(), longName.end())}), 2},
+       {N::Named(longName)},
+       List({std::u16string(longName.begin(), longName.end())}),
+       2},
       {"a name that fills the whole entry buffer",
        {N::Named(std::string(1000 - sizeof(platform::NetResourceA) - 1, 'F'))},
-       List({std::u16string(1000 - sizeof(platform::NetResourceA) - 1, u'F')}), 2},
+       List({std::u16string(1000 - sizeof(platform::NetResourceA) - 1, u'F')}),
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

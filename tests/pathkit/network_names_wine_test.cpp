@@ -24,7 +24,8 @@ namespace {
 
 // The seam's records are read where the platform wrote its own.
 static_assert(sizeof(platform::NetResourceA) == sizeof(NETRESOURCEA));
-static_assert(offsetof(platform::NetResourceA, lpRemoteName) == offsetof(NETRESOURCEA, lpRemoteName));
+static_assert(offsetof(platform::NetResourceA, lpRemoteName) ==
+              offsetof(NETRESOURCEA, lpRemoteName));
 static_assert(offsetof(platform::NetResourceA, lpProvider) == offsetof(NETRESOURCEA, lpProvider));
 static_assert(sizeof(FindData) == sizeof(WIN32_FIND_DATAW));
 static_assert(offsetof(FindData, nFileSizeLow) == offsetof(WIN32_FIND_DATAW, nFileSizeLow));

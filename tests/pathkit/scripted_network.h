@@ -19,11 +19,11 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
   // answers in its place.
   struct Entry {
     enum class Kind {
-      Name,         // an entry with this remote name
-      NoName,       // an entry whose remote name is null
-      TooLarge,     // 234 (ERROR_MORE_DATA) with the size needed, again on every call
-      EmptySuccess, // success with a count of 0, again on every call (Wine's answer)
-      Failure,      // 59 (ERROR_UNEXP_NET_ERR)
+      Name,          // an entry with this remote name
+      NoName,        // an entry whose remote name is null
+      TooLarge,      // 234 (ERROR_MORE_DATA) with the size needed, again on every call
+      EmptySuccess,  // success with a count of 0, again on every call (Wine's answer)
+      Failure,       // 59 (ERROR_UNEXP_NET_ERR)
     } kind = Kind::Name;
     std::string name;
   };
@@ -62,7 +62,7 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
                               const platform::NetResourceA* request,
                               platform::Handle* enumeration) override {
     Open o{scope, type, usage, request != nullptr, request ? *request : platform::NetResourceA{},
-           {}, {}, false};
+           {},    {},   false};
     if (request && request->lpProvider) o.provider = request->lpProvider;
     if (request && request->lpRemoteName) o.remoteName = request->lpRemoteName;
     auto it = listings.find({o.provider, o.remoteName});
@@ -78,8 +78,8 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
     return rc;
   }
 
-  std::uint32_t WNetEnumResourceA(platform::Handle enumeration, std::uint32_t* count,
-                                  void* buffer, std::uint32_t* size) override {
+  std::uint32_t WNetEnumResourceA(platform::Handle enumeration, std::uint32_t* count, void* buffer,
+                                  std::uint32_t* size) override {
     auto& [container, next] = cursors_.at(size_t(enumeration - 1));
     enumRequests.push_back({container, *count, *size});
     if (int(enumRequests.size()) > kMaxEnumRequests) return 259;
@@ -128,7 +128,8 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
   bool PathMatchSpecA(const char* name, const char* spec) override {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     if (*spec == 0) return *name == 0;
-    if (*spec == '*') return PathMatchSpecA(name, spec + 1) || (*name && PathMatchSpecA(name + 1, spec));
+    if (*spec == '*')
+      return PathMatchSpecA(name, spec + 1) || (*name && PathMatchSpecA(name + 1, spec));
     if (*name == 0) return false;
     if (*spec != '?' && lower(*spec) != lower(*name)) return false;
     return PathMatchSpecA(name + 1, spec + 1);

@@ -65,15 +65,21 @@ extern "C" {
 
 __declspec(dllexport) DWORD APIENTRY NPGetCaps(DWORD index) {
   switch (index) {
-    case WNNC_SPEC_VERSION: return WNNC_SPEC_VERSION51;
-    case WNNC_NET_TYPE: return WNNC_NET_SMB;
-    case WNNC_ENUMERATION: return WNNC_ENUM_GLOBAL;
-    case WNNC_START: return 1;  // started
-    default: return 0;
+    case WNNC_SPEC_VERSION:
+      return WNNC_SPEC_VERSION51;
+    case WNNC_NET_TYPE:
+      return WNNC_NET_SMB;
+    case WNNC_ENUMERATION:
+      return WNNC_ENUM_GLOBAL;
+    case WNNC_START:
+      return 1;  // started
+    default:
+      return 0;
   }
 }
 
-__declspec(dllexport) DWORD APIENTRY NPOpenEnum(DWORD, DWORD, DWORD, LPNETRESOURCEW resource, LPHANDLE handle) {
+__declspec(dllexport) DWORD APIENTRY
+    NPOpenEnum(DWORD, DWORD, DWORD, LPNETRESOURCEW resource, LPHANDLE handle) {
   const wchar_t* remote = resource ? resource->lpRemoteName : nullptr;
   const std::vector<Entry>* entries = nullptr;
   if (remote == nullptr || remote[0] == 0) {
@@ -91,7 +97,8 @@ __declspec(dllexport) DWORD APIENTRY NPOpenEnum(DWORD, DWORD, DWORD, LPNETRESOUR
 
 // Entries as NETRESOURCEW records from the start of the buffer, their texts
 // packed at its end, as the platform's own providers do.
-__declspec(dllexport) DWORD APIENTRY NPEnumResource(HANDLE handle, LPDWORD count, LPVOID buffer, LPDWORD bufferSize) {
+__declspec(dllexport) DWORD APIENTRY
+    NPEnumResource(HANDLE handle, LPDWORD count, LPVOID buffer, LPDWORD bufferSize) {
   auto* e = static_cast<Enumeration*>(handle);
   if (e->next >= e->entries->size()) return WN_NO_MORE_ENTRIES;
   auto* records = static_cast<NETRESOURCEW*>(buffer);

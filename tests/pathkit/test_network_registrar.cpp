@@ -58,7 +58,8 @@ int main() {
                       &provider, nullptr) != ERROR_SUCCESS) {
     return 1;
   }
-  const bool providerSet = SetText(provider, L"ProviderPath", dll) && SetText(provider, L"Name", kName);
+  const bool providerSet =
+      SetText(provider, L"ProviderPath", dll) && SetText(provider, L"Name", kName);
   RegCloseKey(provider);
 
   HKEY order = nullptr;
