@@ -1,7 +1,6 @@
-// The network and special-folder readings are not built yet: the network
-// lookups find no name and the special-folder reading names no folder, so the
-// resolver behaves as it does on a machine without a network and for texts that
-// name no special folder.
+// The network lookups are not built yet: they find no name, so the resolver
+// behaves as it does on a machine without a network. The special-folder
+// reading lives with the special folders.
 #include "pathkit/resolver_handover.h"
 
 namespace WIN32API_Library::detail {
@@ -9,9 +8,5 @@ namespace WIN32API_Library::detail {
 void LookUpServerName(std::u16string_view, std::u16string&) {}
 
 void LookUpProviderOrDomain(std::u16string_view, std::u16string&) {}
-
-std::u16string ReadSpecialFolderName(platform::WindowHandle, std::u16string_view s) {
-  return std::u16string(s);
-}
 
 }  // namespace WIN32API_Library::detail
