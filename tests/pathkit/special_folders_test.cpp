@@ -213,7 +213,9 @@ TEST_F(SpecialFolders, TheResolverReadsSpecialFoldersWithAWindowHandle) {
     EXPECT_EQ(GetExistingPath(c.in, c.withSeparator, c.window), c.want);
     const auto calls = os.CallsOf("SHGetSpecialFolderPathA");
     ASSERT_EQ(int(calls.size()), c.shellCalls);
-    if (!calls.empty()) EXPECT_EQ(calls[0].args[0], std::to_string(c.window));
+    if (!calls.empty()) {
+      EXPECT_EQ(calls[0].args[0], std::to_string(c.window));
+    }
   }
 }
 
