@@ -1,5 +1,7 @@
 #include "pathkit/program_folder.h"
 
+#include <algorithm>
+
 #include "platform/os.h"
 
 namespace WIN32API_Library::detail {
