@@ -95,7 +95,10 @@ TEST(SpecialFoldersOnTheShell, EveryNameAndNumberGivesTheShellsFolder) {
   // The folders the shell has no path for under this system, for the record.
   std::string none;
   for (const NamedFolder& row : kEnglishNames)
-    if (ExpectedFolder(row.number).empty()) none += " " + Printable(row.name);
+    if (ExpectedFolder(row.number).empty()) {
+      none += ' ';
+      none += Printable(row.name);
+    }
   std::printf("names without a folder path:%s\n", none.c_str());
   // Most folders have a path: the comparison above is not a string of empties.
   EXPECT_GE(withPath, int(cases.size()) / 2);
