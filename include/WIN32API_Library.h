@@ -10,5 +10,10 @@
 #include "WIN32API_Library/path_parts.h"
 #include "WIN32API_Library/existing_path.h"
 #include "WIN32API_Library/network_names.h"
+#include "WIN32API_Library/special_folders.h"
+#include "WIN32API_Library/folder_creation.h"
+#include "WIN32API_Library/name_filters.h"
+
 // File toolkit.
 #include "WIN32API_Library/find_items.h"
+#include "WIN32API_Library/settings_files.h"

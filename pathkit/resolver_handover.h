@@ -1,5 +1,6 @@
 // Where the resolver hands a text over to the network lookups and the
-// special-folder reading. Each leaves `r` as it was when it finds nothing.
+// special-folder reading (network_names.cpp, special_folders.cpp). Each lookup
+// leaves `r` as it was when it finds nothing.
 #pragma once
 
 #include <string>

@@ -57,6 +57,17 @@ int main() {
   Expect(lib::FindCloseItem(search) != 0, "FindCloseItem");
   Expect(lib::FindTable() == nullptr, "FindTable");
 
+  // Special folders, folder creation and path kind, name filters.
+  Expect(!lib::GetSpecialFolder(0, u"DESKTOP").empty(), "GetSpecialFolder");
+  Expect(lib::MakeFolder(u"C:\\windows") == u"C:\\windows", "MakeFolder");
+  Expect(lib::GetPathKind(u"C:\\windows") == -1 && lib::PathUsable, "GetPathKind");
+  Expect(lib::MatchNameFilter(u"a.txt", u"*.txt", u""), "MatchNameFilter");
+  Expect(lib::ReplaceChars(u"a/b", u"/", u"_") == u"a_b", "ReplaceChars");
+
+  // Settings files.
+  Expect(lib::WriteIniValue(u"", u"s", u"k", 1) == 0, "WriteIniValue");
+  Expect(std::get<std::int32_t>(lib::ReadIniValue(u"", u"s", u"k", 7, true)) == 7, "ReadIniValue");
+
   // Values and errors.
   Expect(lib::Value(5).Integer() == 5, "Value");
   Expect(lib::Error(lib::kFileNotFoundError, u"x").number() == 53, "Error");

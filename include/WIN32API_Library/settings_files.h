@@ -1,0 +1,34 @@
+// One key of an INI settings file, written or read through the platform's
+// private-profile calls. A file name without a drive or server root is a name
+// in the running program's folder (a.ini, conf\a.ini and \a.ini alike).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "WIN32API_Library/value.h"
+
+namespace WIN32API_Library {
+
+// Writes `value` as text: a text unchanged, an integer in decimal, a
+// floating-point number in its shortest exact decimal form ("." as the decimal
+// point), a Boolean as -1 or 0 (the library's true and false, so a number read
+// gives them back), a date as YYYY-MM-DD or YYYY-MM-DD hh:mm:ss, the empty value
+// as the empty text. 0 for an empty file name or a failed write, else nonzero.
+std::int32_t WriteIniValue(std::u16string_view fileName, std::u16string_view section,
+                           std::u16string_view key, const Value& value);
+
+// With `asNumber`: the key's value read as a whole number, else `fallback` as a
+// 32-bit integer (a text counts by its leading whole number, as the platform
+// reads stored values; a floating-point number is rounded to even). Without:
+// the key's value text (at most 254 bytes in the system's ANSI code page), else
+// `fallback` written as WriteIniValue writes it. A missing file, section or key
+// counts as missing.
+std::variant<std::int32_t, std::u16string> ReadIniValue(std::u16string_view fileName,
+                                                         std::u16string_view section,
+                                                         std::u16string_view key,
+                                                         const Value& fallback, bool asNumber);
+
+}  // namespace WIN32API_Library

@@ -1,0 +1,55 @@
+#include "WIN32API_Library/name_filters.h"
+
+#include "pathkit/text_helpers.h"
+#include "platform/os.h"
+
+namespace WIN32API_Library {
+namespace {
+
+// Whether some pattern of the list matches; `whenNoPattern` when the list holds
+// no pattern at all (empty, spaces only, or only ";"). Patterns are tried from
+// the left, one platform call each, and the first match ends the walk.
+bool AnyPatternMatches(const std::string& ansiName, std::u16string_view list,
+                       bool whenNoPattern) {
+  bool tested = false;
+  std::u16string_view rest = text::StripBlanks(list);
+  while (!rest.empty()) {
+    const auto semicolon = rest.find(u';');
+    const std::u16string_view pattern = text::StripBlanks(rest.substr(0, semicolon));
+    rest = semicolon == std::u16string_view::npos
+               ? std::u16string_view()
+               : text::StripBlanks(rest.substr(semicolon + 1));
+    if (pattern.empty()) continue;
+    tested = true;
+    if (platform::CurrentOs().PathMatchSpecA(ansiName.c_str(),
+                                             platform::ToAnsi(pattern).c_str()))
+      return true;
+  }
+  return tested ? false : whenNoPattern;
+}
+
+}  // namespace
+
+bool MatchNameFilter(std::u16string_view name, std::u16string_view includeList,
+                     std::u16string_view excludeList) {
+  const std::u16string_view trimmed = text::StripBlanks(text::CutAtNul(name));
+  if (trimmed.empty()) return false;
+  const std::string ansiName = platform::ToAnsi(trimmed);
+  if (!AnyPatternMatches(ansiName, includeList, true)) return false;
+  return !AnyPatternMatches(ansiName, excludeList, false);
+}
+
+std::u16string ReplaceChars(std::u16string_view text, std::u16string_view characterSet,
+                            std::u16string_view replacement) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (const char16_t c : text) {
+    if (characterSet.find(c) != std::u16string_view::npos)
+      out += replacement;
+    else
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace WIN32API_Library

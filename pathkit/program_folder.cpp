@@ -1,0 +1,26 @@
+#include "pathkit/program_folder.h"
+
+#include <algorithm>
+
+#include "platform/os.h"
+
+namespace WIN32API_Library::detail {
+
+std::u16string ProgramFolder() {
+  constexpr std::size_t kLargestPath = 32768;
+  std::string buffer(260, '\0');
+  for (;;) {
+    const std::uint32_t n =
+        platform::CurrentOs().GetModuleFileNameA(buffer.data(), std::uint32_t(buffer.size()));
+    if (n < buffer.size() || buffer.size() >= kLargestPath) {
+      buffer.resize(std::min<std::size_t>(n, buffer.size()));
+      break;
+    }
+    buffer.assign(buffer.size() * 2, '\0');  // cut short: try a larger buffer
+  }
+  const std::u16string path = platform::FromAnsi(buffer);
+  const auto last = path.find_last_of(u"\\/");
+  return last == std::u16string::npos ? std::u16string() : path.substr(0, last);
+}
+
+}  // namespace WIN32API_Library::detail

@@ -1,0 +1,188 @@
+// Folder creation and path kinds on a scripted machine: which folders are
+// made in which order, the six outcomes of GetPathKind with the drive type and
+// attributes behind each, and when PathUsable changes.
+#include "WIN32API_Library/folder_creation.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/standin/standin_os.h"
+#include "tests/pathkit/printable.h"
+
+namespace WIN32API_Library {
+namespace {
+
+using checks::Printable;
+using platform::RecordingOs;
+using platform::ScopedOs;
+using platform::ScriptedOs;
+
+constexpr std::uint32_t kFixed = 3, kCdRom = 5, kNoRoot = 1;
+constexpr std::uint32_t kNormal = 0x80, kReadOnly = 0x01, kFolder = 0x10;
+
+std::string WithoutTrailingSeparators(std::string s) {
+  while (!s.empty() && (s.back() == '\\' || s.back() == '/')) s.pop_back();
+  return s;
+}
+
+// Drives C: (fixed) and R: (CD-ROM). A folder made by CreateDirectoryA exists
+// from then on; the call fails when the folder above it (cut at the last
+// separator of either kind) does not exist, as the file system's does.
+class Machine : public ScriptedOs {
+ public:
+  Machine() {
+    driveMask = 1u << ('C' - 'A') | 1u << ('R' - 'A');
+    driveTypes = {{"C:\\", kFixed}, {"R:\\", kCdRom}};
+    folders.insert("C:");
+    folders.insert("R:");
+  }
+  void AddFolder(const std::string& path) {
+    const std::string name = WithoutTrailingSeparators(path);
+    shortNames[name] = {name, std::nullopt};
+    longNames[name] = {name, std::nullopt};
+    folders.insert(name);
+    attributes[name] = kFolder;
+  }
+  void AddFile(const std::string& path) {
+    shortNames[path] = {path, std::nullopt};
+    longNames[path] = {path, std::nullopt};
+    attributes[path] = kNormal;
+  }
+  std::uint32_t GetDriveTypeA(const char* root) override {
+    const auto it = driveTypes.find(root);
+    return it == driveTypes.end() ? kNoRoot : it->second;
+  }
+  bool CreateDirectoryA(const char* path) override {
+    const std::string name = WithoutTrailingSeparators(path);
+    const auto cut = name.find_last_of("\\/");
+    if (cut == std::string::npos || !folders.count(name.substr(0, cut))) return false;
+    if (folders.count(name)) return false;
+    AddFolder(name);
+    return true;
+  }
+
+  std::map<std::string, std::uint32_t> driveTypes;
+};
+
+std::vector<std::string> CreatedFolders(const RecordingOs& os) {
+  std::vector<std::string> made;
+  for (const auto& call : os.CallsOf("CreateDirectoryA")) made.push_back(call.args[0]);
+  return made;
+}
+
+TEST(MakeFolder, MakesEveryMissingLevelFromTheTopDown) {
+  const struct {
+    std::u16string in;
+    std::u16string want;
+    std::vector<std::string> created;  // the CreateDirectoryA arguments, in order
+  } cases[] = {
+      {uR"(C:\a\b\c)", uR"(C:\a\b\c\)", {R"(C:\a\b\)", R"(C:\a\b\c)"}},
+      {uR"(C:\a\b\c\)", uR"(C:\a\b\c\)", {R"(C:\a\b\)", R"(C:\a\b\c\)"}},
+      {uR"(C:\x\y\z)", uR"(C:\x\y\z\)", {R"(C:\x\)", R"(C:\x\y\)", R"(C:\x\y\z)"}},
+      // Existing: the argument exactly as passed.
+      {uR"(c:\A\)", uR"(c:\A\)", {}},
+      {uR"(C:\a)", uR"(C:\a)", {}},
+      {uR"(C:\a\file.txt)", uR"(C:\a\file.txt)", {}},
+      // A drive that does not exist, and a relative name: nothing to stand on.
+      {uR"(Q:\a\b)", u"", {}},
+      {u"rel\\b", u"", {}},
+      {u"", u"", {}},
+      // The parent is cut at the last "\": C:\ exists, so C:\a/b is made in one
+      // call, which fails while C:\q is missing.
+      {uR"(C:\q/b)", u"", {R"(C:\q/b)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Printable(c.in));
+    Machine machine;
+    machine.AddFolder(R"(C:\a)");
+    machine.AddFolder(R"(c:\A)");
+    machine.AddFile(R"(C:\a\file.txt)");
+    RecordingOs os(machine);
+    ScopedOs use(os);
+    EXPECT_EQ(MakeFolder(c.in), c.want);
+    EXPECT_EQ(CreatedFolders(os), c.created);
+  }
+}
+
+TEST(MakeFolder, AFailurePartWayKeepsTheFoldersAlreadyMade) {
+  Machine machine;
+  RecordingOs os(machine);
+  os.AddFault({"CreateDirectoryA", 1});
+  ScopedOs use(os);
+  EXPECT_EQ(MakeFolder(uR"(C:\x\y\z)"), u"");
+  EXPECT_EQ(CreatedFolders(os), (std::vector<std::string>{R"(C:\x\)", R"(C:\x\y\)"}));
+  EXPECT_TRUE(machine.folders.count(R"(C:\x)"));
+  EXPECT_FALSE(machine.folders.count(R"(C:\x\y)"));
+}
+
+TEST(GetPathKind, SixOutcomesAndTheFlag) {
+  const struct {
+    const char* what;
+    std::u16string in;
+    bool usableBefore;
+    std::int32_t want;
+    bool usableAfter;
+    std::vector<std::string> driveTypeRoots;  // the GetDriveTypeA arguments
+  } cases[] = {
+      {"empty, flag true", u"", true, 0, true, {}},
+      {"empty, flag false", u"", false, 0, false, {}},
+      {"exists, fixed", uR"(C:\a\file.txt)", false, -1, true, {R"(C:\)"}},
+      {"exists, CD-ROM, flag false", uR"(R:\disc)", false, -2, false, {R"(R:\)"}},
+      {"exists, CD-ROM, flag true", uR"(R:\disc)", true, -2, true, {R"(R:\)"}},
+      {"exists, bare drive", u"R:", true, -2, true, {"R:"}},
+      {"not found, readable, fixed", uR"(C:\device)", false, 1, true, {R"(C:\)"}},
+      {"not found, readable, CD-ROM", uR"(R:\device)", false, 2, true, {R"(R:\)"}},
+      {"not found, read-only", uR"(C:\locked)", true, 0, false, {}},
+      {"not found, unreadable", uR"(C:\missing)", true, 0, false, {}},
+      // Without a root: in the program's folder, C:\prog.
+      {"relative", u"data", false, -1, true, {R"(C:\)"}},
+      {"single separator", u"\\data", false, -1, true, {R"(C:\)"}},
+      {"relative, missing", u"nothing", true, 0, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine machine;
+    machine.moduleFileName = R"(C:\prog\tool.exe)";
+    machine.AddFolder(R"(C:\a)");
+    machine.AddFile(R"(C:\a\file.txt)");
+    machine.AddFolder(R"(R:\disc)");
+    machine.AddFolder(R"(C:\prog\data)");
+    machine.AddFolder(R"(C:\prog\\data)");
+    // Readable attributes that the resolver does not find (no short form).
+    machine.attributes[R"(C:\device)"] = kNormal;
+    machine.attributes[R"(R:\device)"] = 0;
+    machine.attributes[R"(C:\locked)"] = kReadOnly | kNormal;
+    RecordingOs os(machine);
+    ScopedOs use(os);
+    // The flag is set the only way it can be: by GetPathKind itself.
+    GetPathKind(c.usableBefore ? uR"(C:\a)" : uR"(C:\missing)");
+    ASSERT_EQ(PathUsable, c.usableBefore);
+    const auto before = os.CallsOf("GetDriveTypeA").size();
+
+    EXPECT_EQ(GetPathKind(c.in), c.want);
+    EXPECT_EQ(PathUsable, c.usableAfter);
+    std::vector<std::string> roots;
+    const auto calls = os.CallsOf("GetDriveTypeA");
+    for (auto i = before; i < calls.size(); ++i) roots.push_back(calls[i].args[0]);
+    EXPECT_EQ(roots, c.driveTypeRoots);
+  }
+}
+
+// A program at a drive root: its folder is C:, and a relative name joins it
+// with one separator.
+TEST(GetPathKind, AProgramAtADriveRootJoinsWithOneSeparator) {
+  Machine machine;
+  machine.moduleFileName = R"(C:\tool.exe)";
+  machine.AddFolder(R"(C:\data)");
+  RecordingOs os(machine);
+  ScopedOs use(os);
+  EXPECT_EQ(GetPathKind(u"data"), -1);
+  ASSERT_FALSE(os.CallsOf("GetShortPathNameA").empty());
+  EXPECT_EQ(os.CallsOf("GetShortPathNameA")[0].args[0], R"(C:\data)");
+}
+
+}  // namespace
+}  // namespace WIN32API_Library

@@ -1,0 +1,223 @@
+// Special folders on a scripted machine whose shell has a folder C:\SF<n> for
+// each number the name table uses: which number each name selects, how the
+// rest joins, which kinds of value count, and the resolver's pre-step.
+#include "WIN32API_Library/special_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "WIN32API_Library/existing_path.h"
+#include "platform/standin/standin_os.h"
+#include "tests/pathkit/printable.h"
+
+namespace WIN32API_Library {
+namespace {
+
+using namespace std::string_literals;
+using checks::Printable;
+using platform::RecordingOs;
+using platform::ScopedOs;
+using platform::ScriptedOs;
+
+constexpr WindowHandle kWindow = 0x1234;
+constexpr int kNumbersWithFolders[] = {0, 2, 3, 5, 6, 7, 8, 9, 10, 11, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26};
+
+std::string FolderOf(int number) { return "C:\\SF" + std::to_string(number); }
+std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+struct NamedFolder {
+  std::u16string name;
+  int number;
+};
+
+// The English names as written in the table, and the Japanese ones.
+const std::vector<NamedFolder> kEnglishNames = {
+    {u"DESKTOP", 0},          {u"PERSONAL", 5},          {u"MYDOCUMENTS", 5},
+    {u"DRIVES", 17},          {u"MYCOMPUTER", 17},       {u"NETWORK", 19},
+    {u"MYNETWORK", 19},       {u"CONTROLS", 3},          {u"CONTROLPANEL", 3},
+    {u"BITBUCKET", 10},       {u"RECYCLEBIN", 10},       {u"PROGRAMS", 2},
+    {u"FAVORITES", 6},        {u"STARTUP", 7},           {u"RECENT", 8},
+    {u"SENDTO", 9},           {u"STARTMENU", 11},        {u"DESKTOPDIRECTORY", 16},
+    {u"NETHOOD", 19},         {u"FONTS", 20},            {u"TEMPLATES", 21},
+    {u"COMMON_STARTMENU", 22}, {u"COMMON_PROGRAMS", 23}, {u"COMMON_STARTUP", 24},
+    {u"COMMON_DESKTOPDIRECTORY", 25}, {u"APPDATA", 26},
+};
+const std::vector<NamedFolder> kJapaneseNames = {
+    {u"デスクトップ", 0},   {u"マイ ドキュメント", 5}, {u"マイ コンピュータ", 17},
+    {u"マイ ネットワーク", 19}, {u"コントロール パネル", 3}, {u"ごみ箱", 10},
+    {u"プログラム", 2},     {u"お気に入り", 6},       {u"スタートアップ", 7},
+    {u"最近使ったファイル", 8}, {u"送る", 9},            {u"スタート メニュー", 11},
+    {u"フォント", 20},
+};
+
+std::u16string Lower(std::u16string s) {
+  for (char16_t& c : s)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  return s;
+}
+std::u16string Capitalised(std::u16string s) {
+  s = Lower(std::move(s));
+  if (!s.empty() && s[0] >= u'a' && s[0] <= u'z') s[0] = char16_t(s[0] - u'a' + u'A');
+  return s;
+}
+
+class SpecialFolders : public ::testing::Test {
+ protected:
+  SpecialFolders() {
+    machine.driveMask = 1u << ('C' - 'A');
+    for (int n : kNumbersWithFolders) {
+      const std::string folder = FolderOf(n);
+      machine.specialFolders[n] = folder;
+      machine.shortNames[folder] = {folder, std::nullopt};
+      machine.longNames[folder] = {folder, std::nullopt};
+      machine.folders.insert(folder);
+    }
+  }
+
+  // The result, and the numbers the shell was asked for with their owner window.
+  struct Outcome {
+    std::u16string result;
+    std::vector<std::string> shellCalls;  // "owner number create"
+  };
+  Outcome Run(WindowHandle window, const Value& folder) {
+    RecordingOs os(machine);
+    ScopedOs use(os);
+    Outcome out{GetSpecialFolder(window, folder), {}};
+    for (const auto& call : os.CallsOf("SHGetSpecialFolderPathA"))
+      out.shellCalls.push_back(call.args[0] + " " + call.args[1] + " " + call.args[2]);
+    return out;
+  }
+
+  ScriptedOs machine;
+};
+
+TEST_F(SpecialFolders, EveryNameSelectsItsNumberInAnyLetterCase) {
+  std::vector<NamedFolder> cases;
+  for (const NamedFolder& row : kEnglishNames)
+    for (const auto& written : {row.name, Lower(row.name), Capitalised(row.name)})
+      cases.push_back({written, row.number});
+  cases.insert(cases.end(), kJapaneseNames.begin(), kJapaneseNames.end());
+
+  for (const NamedFolder& c : cases) {
+    SCOPED_TRACE(Printable(c.name));
+    const Outcome out = Run(kWindow, c.name);
+    EXPECT_EQ(out.result, Widen(FolderOf(c.number)) + u"\\");
+    EXPECT_EQ(out.shellCalls, std::vector<std::string>{"4660 " + std::to_string(c.number) + " 0"});
+  }
+}
+
+TEST_F(SpecialFolders, TheRestJoinsWithOneSeparatorAndOtherTextsComeBackUnchanged) {
+  const struct {
+    std::u16string in;
+    std::u16string want;
+  } cases[] = {
+      {uR"(DESKTOP\a.txt)", uR"(C:\SF0\a.txt)"},
+      {uR"(DESKTOP\\a.txt)", uR"(C:\SF0\a.txt)"},
+      {uR"(desktop\Notes\A.TXT)", uR"(C:\SF0\Notes\A.TXT)"},
+      {uR"(DESKTOP\)", uR"(C:\SF0\)"},
+      {uR"(マイ ドキュメント\x/y)", uR"(C:\SF5\x/y)"},
+      // No name: the text as given, not upper-cased.
+      {uR"(DESKTOP/a.txt)", uR"(DESKTOP/a.txt)"},
+      {u" DESKTOP", u" DESKTOP"},
+      {u"DESKTOP ", u"DESKTOP "},
+      {uR"(C:\Windows)", uR"(C:\Windows)"},
+      {u"", u""},
+      {u"5", u"5"},
+      {u"NETHOODS", u"NETHOODS"},
+      {u"マイ\u3000ドキュメント", u"マイ\u3000ドキュメント"},  // an ideographic space
+      {u"desktop\0x"s, u"desktop\0x"s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Printable(c.in));
+    EXPECT_EQ(Run(0, c.in).result, c.want);
+  }
+}
+
+TEST_F(SpecialFolders, OnlyIntegersAreNumbers) {
+  const struct {
+    const char* what;
+    Value in;
+    std::u16string want;
+  } cases[] = {
+      {"32-bit", Value(5), uR"(C:\SF5\)"},
+      {"16-bit", Value(std::int16_t(24)), uR"(C:\SF24\)"},
+      {"32-bit without a folder", Value(18), u""},
+      {"negative", Value(-1), u""},
+      {"floating-point", Value(5.0), u""},
+      {"byte", Value(std::uint8_t(5)), u""},
+      {"Boolean", Value::Boolean(true), u""},
+      {"date", Value(DateValue{5}), u""},
+      {"empty", Value(), u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Run(0, c.in).result, c.want);
+  }
+}
+
+// A shell that names a folder the file system does not have: the rest alone
+// would name some other place, so the answer is the empty text either way.
+TEST_F(SpecialFolders, AFolderThatDoesNotExistGivesTheEmptyText) {
+  machine.specialFolders[0] = R"(C:\gone)";
+  for (const std::u16string in : {u"DESKTOP", uR"(DESKTOP\a.txt)", uR"(DESKTOP\\a.txt)"}) {
+    SCOPED_TRACE(Printable(in));
+    EXPECT_EQ(Run(0, in).result, u"");
+  }
+}
+
+// A shell that fills the whole buffer without a NUL: nothing past the buffer
+// is read, and the call counts as failed.
+TEST_F(SpecialFolders, ABufferWithoutNulCountsAsFailure) {
+  struct Overfilling : platform::ForwardingOs {
+    using ForwardingOs::ForwardingOs;
+    bool SHGetSpecialFolderPathA(WindowHandle, char* buffer, int, bool) override {
+      std::memset(buffer, 'A', 260);
+      return true;
+    }
+  } os(machine);
+  ScopedOs use(os);
+  EXPECT_EQ(GetSpecialFolder(0, u"DESKTOP"), u"");
+  EXPECT_EQ(GetSpecialFolder(0, 5), u"");
+}
+
+// The resolver with a window handle reads the text as a special folder first;
+// the folder's own lookup goes back to the resolver without the handle, so the
+// shell is asked exactly once.
+TEST_F(SpecialFolders, TheResolverReadsSpecialFoldersWithAWindowHandle) {
+  const struct {
+    std::u16string in;
+    bool withSeparator;
+    WindowHandle window;
+    std::u16string want;
+    int shellCalls;
+  } cases[] = {
+      {uR"(DESKTOP\notes)", false, kWindow, uR"(C:\SF0\notes)", 1},
+      {uR"( "desktop\notes\" )", true, kWindow, uR"(C:\SF0\notes)", 1},
+      {u"Desktop", true, kWindow, uR"(C:\SF0\)", 1},
+      {u"Desktop", false, kWindow, uR"(C:\SF0)", 1},
+      {uR"(PERSONAL\\x)", false, kWindow, uR"(C:\SF5\x)", 1},
+      {u"Desktop", true, 0, u"", 0},
+      // A missing bare drive stands with a handle, not without.
+      {u"Q:", false, kWindow, u"Q:", 0},
+      {u"Q:", false, 0, u"", 0},
+      // Beyond a drive root the resolver's own test decides.
+      {uR"(Q:\a)", false, kWindow, u"", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Printable(c.in) + (c.window ? " with window" : ""));
+    RecordingOs os(machine);
+    ScopedOs use(os);
+    EXPECT_EQ(GetExistingPath(c.in, c.withSeparator, c.window), c.want);
+    const auto calls = os.CallsOf("SHGetSpecialFolderPathA");
+    ASSERT_EQ(int(calls.size()), c.shellCalls);
+    if (!calls.empty()) {
+      EXPECT_EQ(calls[0].args[0], std::to_string(c.window));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace WIN32API_Library
