@@ -9,3 +9,6 @@
 // Path toolkit.
 #include "WIN32API_Library/path_parts.h"
 #include "WIN32API_Library/existing_path.h"
+// File toolkit: date values and file times.
+#include "WIN32API_Library/date_conversion.h"
+#include "WIN32API_Library/file_times.h"
