@@ -43,6 +43,9 @@ SystemTime CalendarOf(const FileTime& fileTime) {
 }
 
 FileTime ToLocal(const FileTime& utc) {
+  // A count with the top bit set is refused before the shift, which could
+  // otherwise wrap it round to a small, valid-looking count.
+  if (!IsValidFileTime(utc)) filekit::RaiseInvalidArgument();
   FileTime local;
   if (!CurrentOs().FileTimeToLocalFileTime(&utc, &local) || !IsValidFileTime(local)) {
     filekit::RaiseInvalidArgument();
