@@ -152,6 +152,25 @@ TEST_F(FileTimes, SetThenGetRoundTripsOnFilesAndFolders) {
   }
 }
 
+// The read flags on a real file whose last-access and last-write times
+// differ: 3 reads the access time, 7 and 4 the write time, 0 and 8 nothing.
+TEST_F(FileTimes, ReadFlagsOnARealFile) {
+  const double access = 39000 + Time(4, 5, 6);
+  const double write = 41000 + Time(7, 8, 9);
+  ASSERT_NE(SetFileTimeDate(file_, access, LastAccessTimeFlag), 0);
+  ASSERT_NE(SetFileTimeDate(file_, write, LastWriteTimeFlag), 0);
+  const double kept = 5.5;
+  const struct {
+    std::int32_t flags;
+    double want;
+  } kRows[] = {{2, access}, {3, access}, {4, write}, {7, write}, {0, kept}, {8, kept}};
+  for (const auto& r : kRows) {
+    double date = kept;
+    GetFileTimeDate(file_, date, r.flags);
+    EXPECT_EQ(date, r.want) << "flags " << r.flags;
+  }
+}
+
 // What SetFileTime is given: the selected times hold the new time, the others
 // the values read first, written back unchanged; the calls in their order.
 TEST_F(FileTimes, SetWritesTheSelectedTimesAndWritesTheOthersBack) {
@@ -288,7 +307,7 @@ TEST_F(FileTimes, SetOnAFileHeldOpenReturnsZero) {
 TEST_F(FileTimes, FailuresOfTheSetter) {
   struct Row {
     const char* name;
-    Fault fault;
+    const char* failing;  // the function whose first call fails, or null
     double date;
     int wantError;
     std::int32_t wantResult;
@@ -296,29 +315,29 @@ TEST_F(FileTimes, FailuresOfTheSetter) {
   };
   const double date = 38472.5;
   const Row kRows[] = {
-      {"SetFileTime fails", {"SetFileTime", 0}, date, 0, 0,
+      {"SetFileTime fails", "SetFileTime", date, 0, 0,
        {"GetFileAttributesExA", "SystemTimeToFileTime", "LocalFileTimeToFileTime",
         "GetFileAttributesA", "CreateFileFullA", "SetFileTime", "CloseHandle"}},
-      {"the file cannot be opened", {"CreateFileFullA", 0}, date, 0, 0,
+      {"the file cannot be opened", "CreateFileFullA", date, 0, 0,
        {"GetFileAttributesExA", "SystemTimeToFileTime", "LocalFileTimeToFileTime",
         "GetFileAttributesA", "CreateFileFullA"}},
-      {"the opener finds no attributes", {"GetFileAttributesA", 0}, date, 0, 0,
+      {"the opener finds no attributes", "GetFileAttributesA", date, 0, 0,
        {"GetFileAttributesExA", "SystemTimeToFileTime", "LocalFileTimeToFileTime",
         "GetFileAttributesA"}},
-      {"the calendar conversion fails", {"SystemTimeToFileTime", 0}, date, 5, 0,
+      {"the calendar conversion fails", "SystemTimeToFileTime", date, 5, 0,
        {"GetFileAttributesExA", "SystemTimeToFileTime"}},
-      {"the shift to UTC fails", {"LocalFileTimeToFileTime", 0}, date, 5, 0,
+      {"the shift to UTC fails", "LocalFileTimeToFileTime", date, 5, 0,
        {"GetFileAttributesExA", "SystemTimeToFileTime", "LocalFileTimeToFileTime"}},
-      {"a date before 1601", {"none", 0}, -200000.0, 5, 0,
+      {"a date before 1601", nullptr, -200000.0, 5, 0,
        {"GetFileAttributesExA", "SystemTimeToFileTime"}},
-      {"a date that is no number", {"none", 0}, std::numeric_limits<double>::quiet_NaN(), 5, 0,
+      {"a date that is no number", nullptr, std::numeric_limits<double>::quiet_NaN(), 5, 0,
        {"GetFileAttributesExA"}},
   };
   for (const Row& r : kRows) {
     SCOPED_TRACE(r.name);
     const Times before = TimesOf(file_);
     RecordingOs os(platform::RealOs());
-    os.AddFault(r.fault);
+    if (r.failing) os.AddFault(Fault{r.failing, 0});
     std::int32_t result = -1;
     {
       ScopedOs installed(os);
