@@ -15,5 +15,7 @@
 #include "WIN32API_Library/name_filters.h"
 
 // File toolkit.
+#include "WIN32API_Library/date_conversion.h"
+#include "WIN32API_Library/file_times.h"
 #include "WIN32API_Library/find_items.h"
 #include "WIN32API_Library/settings_files.h"

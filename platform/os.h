@@ -136,6 +136,12 @@ class Os {
   virtual Handle FindFirstFileA(const char* pattern, FindDataA* data) = 0;
   virtual bool FindNextFileA(Handle find, FindDataA* data) = 0;
   virtual bool FindClose(Handle find) = 0;
+  // CreateFileA with all seven of its arguments, for callers that hand over
+  // their own security attributes (a SECURITY_ATTRIBUTES pointer value, 0 for
+  // none) and template file (0 for none).
+  virtual Handle CreateFileFullA(const char* path, std::uint32_t access, std::uint32_t shareMode,
+                                 std::intptr_t securityAttributes, std::uint32_t disposition,
+                                 std::uint32_t flags, Handle templateFile) = 0;
 
   // Settings files.
   virtual std::uint32_t GetPrivateProfileStringA(const char* section, const char* key,

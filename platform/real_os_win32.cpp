@@ -254,6 +254,13 @@ class Win32Os final : public Os {
     return true;
   }
   bool FindClose(Handle find) override { return ::FindClose(ToWin(find)); }
+  Handle CreateFileFullA(const char* path, std::uint32_t access, std::uint32_t shareMode,
+                         std::intptr_t securityAttributes, std::uint32_t disposition,
+                         std::uint32_t flags, Handle templateFile) override {
+    return FromWin(::CreateFileA(path, access, shareMode,
+                                 reinterpret_cast<LPSECURITY_ATTRIBUTES>(securityAttributes),
+                                 disposition, flags, ToWin(templateFile)));
+  }
 
   std::uint32_t GetPrivateProfileStringA(const char* section, const char* key,
                                          const char* fallback, char* buffer, std::uint32_t size,

@@ -127,6 +127,22 @@ bool RecordingOs::SystemTimeToFileTime(const SystemTime* i, FileTime* o) {
   if (Enter(__func__, {})) return false;
   return ForwardingOs::SystemTimeToFileTime(i, o);
 }
+bool RecordingOs::FileTimeToLocalFileTime(const FileTime* i, FileTime* o) {
+  if (Enter(__func__, {})) return false;
+  return ForwardingOs::FileTimeToLocalFileTime(i, o);
+}
+bool RecordingOs::LocalFileTimeToFileTime(const FileTime* i, FileTime* o) {
+  if (Enter(__func__, {})) return false;
+  return ForwardingOs::LocalFileTimeToFileTime(i, o);
+}
+Handle RecordingOs::CreateFileFullA(const char* p, std::uint32_t a, std::uint32_t s,
+                                    std::intptr_t sa, std::uint32_t d, std::uint32_t f, Handle t) {
+  if (Enter(__func__, {Text(p), Num(a), Num(s), Num(std::uint64_t(sa)), Num(d), Num(f),
+                       Num(std::uint64_t(t))})) {
+    return kInvalidHandle;
+  }
+  return ForwardingOs::CreateFileFullA(p, a, s, sa, d, f, t);
+}
 std::uint32_t RecordingOs::GetModuleFileNameA(char* b, std::uint32_t n) {
   if (Enter(__func__, {Num(n)})) return 0;
   return ForwardingOs::GetModuleFileNameA(b, n);

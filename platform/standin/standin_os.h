@@ -64,6 +64,10 @@ class ForwardingOs : public Os {
   Handle FindFirstFileA(const char* p, FindDataA* d) override { return target_.FindFirstFileA(p, d); }
   bool FindNextFileA(Handle h, FindDataA* d) override { return target_.FindNextFileA(h, d); }
   bool FindClose(Handle h) override { return target_.FindClose(h); }
+  Handle CreateFileFullA(const char* p, std::uint32_t a, std::uint32_t s, std::intptr_t sa,
+                         std::uint32_t d, std::uint32_t f, Handle t) override {
+    return target_.CreateFileFullA(p, a, s, sa, d, f, t);
+  }
   std::uint32_t GetPrivateProfileStringA(const char* s, const char* k, const char* d, char* b,
                                          std::uint32_t n, const char* f) override {
     return target_.GetPrivateProfileStringA(s, k, d, b, n, f);
@@ -183,6 +187,10 @@ class RecordingOs : public ForwardingOs {
   bool MoveFileA(const char* f, const char* t) override;
   bool FileTimeToSystemTime(const FileTime* i, SystemTime* o) override;
   bool SystemTimeToFileTime(const SystemTime* i, FileTime* o) override;
+  bool FileTimeToLocalFileTime(const FileTime* i, FileTime* o) override;
+  bool LocalFileTimeToFileTime(const FileTime* i, FileTime* o) override;
+  Handle CreateFileFullA(const char* p, std::uint32_t a, std::uint32_t s, std::intptr_t sa,
+                         std::uint32_t d, std::uint32_t f, Handle t) override;
   std::uint32_t GetModuleFileNameA(char* b, std::uint32_t n) override;
   bool SHGetSpecialFolderPathA(WindowHandle o, char* b, int f, bool c) override;
   void ShowMessage(WindowHandle o, std::u16string_view t, std::u16string_view c) override;
@@ -248,6 +256,10 @@ class ScriptedOs : public Os {
   Handle FindFirstFileA(const char*, FindDataA*) override { return kInvalidHandle; }
   bool FindNextFileA(Handle, FindDataA*) override { return false; }
   bool FindClose(Handle) override { return false; }
+  Handle CreateFileFullA(const char*, std::uint32_t, std::uint32_t, std::intptr_t, std::uint32_t,
+                         std::uint32_t, Handle) override {
+    return kInvalidHandle;
+  }
   std::uint32_t GetPrivateProfileStringA(const char*, const char*, const char*, char* b,
                                          std::uint32_t n, const char*) override {
     if (n) b[0] = 0;

@@ -72,6 +72,17 @@ int main() {
   Expect(lib::Value(5).Integer() == 5, "Value");
   Expect(lib::Error(lib::kFileNotFoundError, u"x").number() == 53, "Error");
 
+  // Date values and file times.
+  const lib::FileTime fileTime = lib::LocalDateToFileTime(38472.5);
+  Expect(lib::FileTimeToLocalDate(fileTime) == 38472.5, "LocalDateToFileTime");
+  lib::FileTimeToDate(fileTime);
+  Expect(lib::UtcDateToLocalDate(lib::LocalDateToUtcDate(2.25)) == 2.25, "LocalDateToUtcDate");
+  double windowsDate = 0;
+  lib::GetFileTimeDate(u"C:\\windows", windowsDate, lib::LastWriteTimeFlag);
+  Expect(windowsDate != 0 && lib::GetFileDate(u"C:\\windows") == windowsDate, "GetFileDate");
+  Expect(lib::SetFileTimeDate(u"C:\\windows", windowsDate, 0) == 1, "SetFileTimeDate");
+  Expect(lib::OpenFileOrFolder(u"C:\\no such file", 0, 0, 0, 1, 0, 0) == -1, "OpenFileOrFolder");
+
   std::printf("%d passed, %d failed\n", failures ? 0 : 1, failures ? 1 : 0);
   return failures ? 1 : 0;
 }

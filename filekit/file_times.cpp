@@ -1,0 +1,87 @@
+// File times by path: the attribute record is read first (its absence is the
+// one error raised), times travel as local date values, and the setter writes
+// all three times back so that those not selected stay as they were read.
+#include "WIN32API_Library/file_times.h"
+
+#include "WIN32API_Library/date_conversion.h"
+#include "filekit/toolkit_errors.h"
+#include "platform/os.h"
+#include "platform/unique_handle.h"
+
+namespace WIN32API_Library {
+namespace {
+
+using platform::CurrentOs;
+using platform::FileAttributeData;
+using platform::ToAnsi;
+
+constexpr std::uint32_t kGenericWrite = 0x40000000;
+constexpr std::uint32_t kOpenExisting = 3;
+constexpr std::uint32_t kFileAttributeArchive = 0x20;
+constexpr std::uint32_t kFileAttributeDirectory = 0x10;
+constexpr std::uint32_t kFileFlagBackupSemantics = 0x02000000;
+
+bool Selects(std::int32_t flags, std::int32_t flag) { return (flags & flag) != 0; }
+
+// The attribute record of the path; raises Error 53 when there is none.
+FileAttributeData AttributesOrRaise(const std::string& ansiPath) {
+  FileAttributeData data;
+  if (!CurrentOs().GetFileAttributesExA(ansiPath.c_str(), &data)) filekit::RaiseFileNotFound();
+  return data;
+}
+
+}  // namespace
+
+double GetFileDate(std::u16string_view path) {
+  const FileAttributeData data = AttributesOrRaise(ToAnsi(path));
+  return FileTimeToLocalDate(data.lastWrite);
+}
+
+void GetFileTimeDate(std::u16string_view path, double& date, std::int32_t flags) {
+  FileAttributeData data;
+  if (!CurrentOs().GetFileAttributesExA(ToAnsi(path).c_str(), &data)) return;
+  // Each selected time in turn, the later overwriting the earlier; stored once
+  // at the end, so that a conversion that raises leaves `date` as it was.
+  double result = date;
+  if (Selects(flags, CreationTimeFlag)) result = FileTimeToLocalDate(data.creation);
+  if (Selects(flags, LastAccessTimeFlag)) result = FileTimeToLocalDate(data.lastAccess);
+  if (Selects(flags, LastWriteTimeFlag)) result = FileTimeToLocalDate(data.lastWrite);
+  date = result;
+}
+
+std::int32_t SetFileTimeDate(std::u16string_view path, double localDate, std::int32_t flags) {
+  FileAttributeData times = AttributesOrRaise(ToAnsi(path));
+  constexpr std::int32_t kAnyTime = CreationTimeFlag | LastAccessTimeFlag | LastWriteTimeFlag;
+  if ((flags & kAnyTime) == 0) return 1;
+
+  // Converted before the file is opened: a date that has no file time raises
+  // here and the file is never touched.
+  if (Selects(flags, CreationTimeFlag)) times.creation = LocalDateToFileTime(localDate);
+  if (Selects(flags, LastAccessTimeFlag)) times.lastAccess = LocalDateToFileTime(localDate);
+  if (Selects(flags, LastWriteTimeFlag)) times.lastWrite = LocalDateToFileTime(localDate);
+
+  platform::UniqueHandle file(OpenFileOrFolder(path, kGenericWrite, /*shareMode=*/0,
+                                               /*securityAttributes=*/0, kOpenExisting,
+                                               kFileAttributeArchive, /*templateFile=*/0));
+  if (!file.valid()) return 0;
+  const bool set =
+      CurrentOs().SetFileTime(file.get(), &times.creation, &times.lastAccess, &times.lastWrite);
+  return set ? 1 : 0;
+}
+
+std::intptr_t OpenFileOrFolder(std::u16string_view path, std::uint32_t desiredAccess,
+                               std::uint32_t shareMode, std::intptr_t securityAttributes,
+                               std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes,
+                               std::intptr_t templateFile) {
+  const std::string ansiPath = ToAnsi(path);
+  const std::uint32_t attributes = CurrentOs().GetFileAttributesA(ansiPath.c_str());
+  // No attributes, nothing to open: this is also why a creating disposition
+  // never creates a file here.
+  if (attributes == platform::kInvalidFileAttributes) return platform::kInvalidHandle;
+  if ((attributes & kFileAttributeDirectory) != 0) flagsAndAttributes |= kFileFlagBackupSemantics;
+  return CurrentOs().CreateFileFullA(ansiPath.c_str(), desiredAccess, shareMode,
+                                     securityAttributes, creationDisposition, flagsAndAttributes,
+                                     templateFile);
+}
+
+}  // namespace WIN32API_Library
