@@ -9,3 +9,4 @@
 // Path toolkit.
 #include "WIN32API_Library/path_parts.h"
 #include "WIN32API_Library/existing_path.h"
+#include "WIN32API_Library/shell_toolkit.h"
