@@ -123,9 +123,9 @@ std::int32_t RunCommand(std::u16string_view commandLine, std::int32_t windowStyl
     throw Error(kCannotCreateObjectError, u"Cannot create the object \"WScript.Shell\"");
   }
   AutomationError error;
-  const std::vector<AutomationValue> arguments = {
-      TextArgument(commandLine), IntegerArgument(windowStyle),
-      AnyArgument(Value::Boolean(waitOnReturn))};
+  const std::vector<AutomationValue> arguments = {TextArgument(commandLine),
+                                                  IntegerArgument(windowStyle),
+                                                  AnyArgument(Value::Boolean(waitOnReturn))};
   if (!shell->Call(u"Run", arguments, false, nullptr, &error)) {
     throw Error(error.number, error.description);
   }

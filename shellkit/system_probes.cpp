@@ -12,7 +12,8 @@ using platform::CurrentOs;
 // A library loaded through the seam, freed on every path.
 class LoadedLibrary {
  public:
-  explicit LoadedLibrary(const std::string& file) : module_(CurrentOs().LoadLibraryA(file.c_str())) {}
+  explicit LoadedLibrary(const std::string& file)
+      : module_(CurrentOs().LoadLibraryA(file.c_str())) {}
   ~LoadedLibrary() {
     if (module_ != 0) CurrentOs().FreeLibrary(module_);
   }

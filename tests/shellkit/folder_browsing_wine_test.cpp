@@ -2,6 +2,7 @@
 // finds the dialog that the call opened, reads which folder its tree has
 // selected, and presses OK or Cancel, or first selects a virtual folder.
 #include <windows.h>
+// After windows.h:
 #include <commctrl.h>
 #include <shlobj.h>
 
@@ -145,7 +146,7 @@ struct DialogCase {
   std::function<std::u16string(const std::u16string& title, const std::u16string& start)> open;
   const wchar_t* startName;  // below the fixture folder
   Press press;
-  bool choosesStart;  // the result is the start folder; else the empty text
+  bool choosesStart;                        // the result is the start folder; else the empty text
   std::vector<std::wstring> selectedAbove;  // ancestors of the start folder read in the tree
 };
 
@@ -167,11 +168,19 @@ TEST_F(FolderDialog, OpensOnTheStartFolderAndReturnsWhatIsChosen) {
 
   const DialogCase kCases[] = {
       {"from the desktop, OK", fromDesktop, L"inner", Press::Ok, true, {fixtureName}},
-      {"from the desktop, a name in the ANSI code page", fromDesktop, L"フォルダ", Press::Ok, true,
+      {"from the desktop, a name in the ANSI code page",
+       fromDesktop,
+       L"フォルダ",
+       Press::Ok,
+       true,
        {fixtureName}},
       {"from the desktop, Cancel", fromDesktop, L"inner", Press::Cancel, false, {fixtureName}},
-      {"from the desktop, the computer chosen", fromDesktop, L"inner", Press::OkOnTheComputer,
-       false, {fixtureName}},
+      {"from the desktop, the computer chosen",
+       fromDesktop,
+       L"inner",
+       Press::OkOnTheComputer,
+       false,
+       {fixtureName}},
       {"from root 0, OK", fromRootZero, L"inner", Press::Ok, true, {fixtureName}},
       {"from root 0, Cancel", fromRootZero, L"inner", Press::Cancel, false, {fixtureName}},
       {"below the fixture folder, OK", fromFixture, L"inner", Press::Ok, true, {fixtureName}},

@@ -6,6 +6,7 @@
 // raised as the object's error (Wine's reports success), and every object
 // released.
 #include <windows.h>
+// After windows.h:
 #include <objbase.h>
 #include <oleauto.h>
 
@@ -44,14 +45,22 @@ std::string Narrow(const wchar_t* s, size_t n) {
 
 std::string Describe(const VARIANT& v) {
   switch (v.vt) {
-    case VT_EMPTY: return "VT_EMPTY";
-    case VT_BSTR: return "VT_BSTR " + Narrow(v.bstrVal, SysStringLen(v.bstrVal));
-    case VT_I4: return "VT_I4 " + std::to_string(v.lVal);
-    case VT_I2: return "VT_I2 " + std::to_string(v.iVal);
-    case VT_UI1: return "VT_UI1 " + std::to_string(v.bVal);
-    case VT_R8: return "VT_R8 " + std::to_string(v.dblVal);
-    case VT_BOOL: return "VT_BOOL " + std::to_string(v.boolVal);
-    case VT_DATE: return "VT_DATE " + std::to_string(v.date);
+    case VT_EMPTY:
+      return "VT_EMPTY";
+    case VT_BSTR:
+      return "VT_BSTR " + Narrow(v.bstrVal, SysStringLen(v.bstrVal));
+    case VT_I4:
+      return "VT_I4 " + std::to_string(v.lVal);
+    case VT_I2:
+      return "VT_I2 " + std::to_string(v.iVal);
+    case VT_UI1:
+      return "VT_UI1 " + std::to_string(v.bVal);
+    case VT_R8:
+      return "VT_R8 " + std::to_string(v.dblVal);
+    case VT_BOOL:
+      return "VT_BOOL " + std::to_string(v.boolVal);
+    case VT_DATE:
+      return "VT_DATE " + std::to_string(v.date);
     case VT_ARRAY | VT_UI1: {
       std::string out = "VT_ARRAY|VT_UI1";
       void* data = nullptr;
@@ -63,7 +72,8 @@ std::string Describe(const VARIANT& v) {
       }
       return out;
     }
-    default: return "VT " + std::to_string(v.vt);
+    default:
+      return "VT " + std::to_string(v.vt);
   }
 }
 
@@ -112,7 +122,8 @@ class RecordingObject final : public IDispatch {
     const std::string name = Narrow(member, wcslen(member));
     std::string call = name;
     if (flags & DISPATCH_PROPERTYPUT) {
-      const bool named = params->cNamedArgs == 1 && params->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT;
+      const bool named =
+          params->cNamedArgs == 1 && params->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT;
       call += (named ? "=" : "=(unnamed)") + Describe(params->rgvarg[0]);
     } else {
       call += "(";
@@ -178,9 +189,9 @@ class StandInShell : public ::testing::Test {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(L"WScript.Shell", &clsid), S_OK);
-    ASSERT_EQ(CoRegisterClassObject(clsid, &factory_, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                    &cookie_),
-              S_OK);
+    ASSERT_EQ(
+        CoRegisterClassObject(clsid, &factory_, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_),
+        S_OK);
   }
   void TearDown() override {
     if (cookie_) CoRevokeClassObject(cookie_);
@@ -211,16 +222,24 @@ TEST_F(StandInShell, ShortcutValuesReachTheObjectInTheirOwnKinds) {
   EXPECT_EQ(MakeShortcut(u"C:\\tools\\app.exe", path, std::int16_t(-2), std::uint8_t(200),
                          u"Ctrl+Alt+T", 3.5, Value::Boolean(true)),
             path);
-  EXPECT_EQ(MakeShortcut(u"C:\\tools\\app.exe", path, DateValue{45000.5},
-                         Value::Bytes{1, 2, 255}, 1620, Value(), std::nullopt),
+  EXPECT_EQ(MakeShortcut(u"C:\\tools\\app.exe", path, DateValue{45000.5}, Value::Bytes{1, 2, 255},
+                         1620, Value(), std::nullopt),
             path);
-  const std::vector<std::string> want = {
-      "CreateShortcut(VT_BSTR C:\\links\\app.lnk)", "TargetPath=VT_BSTR C:\\tools\\app.exe",
-      "WorkingDirectory=VT_I2 -2", "IconLocation=VT_UI1 200", "Hotkey=VT_BSTR Ctrl+Alt+T",
-      "WindowStyle=VT_R8 3.500000", "Description=VT_BOOL -1", "Save()",
-      "CreateShortcut(VT_BSTR C:\\links\\app.lnk)", "TargetPath=VT_BSTR C:\\tools\\app.exe",
-      "WorkingDirectory=VT_DATE 45000.500000", "IconLocation=VT_ARRAY|VT_UI1 1 2 255",
-      "Hotkey=VT_I4 1620", "WindowStyle=VT_EMPTY", "Save()"};
+  const std::vector<std::string> want = {"CreateShortcut(VT_BSTR C:\\links\\app.lnk)",
+                                         "TargetPath=VT_BSTR C:\\tools\\app.exe",
+                                         "WorkingDirectory=VT_I2 -2",
+                                         "IconLocation=VT_UI1 200",
+                                         "Hotkey=VT_BSTR Ctrl+Alt+T",
+                                         "WindowStyle=VT_R8 3.500000",
+                                         "Description=VT_BOOL -1",
+                                         "Save()",
+                                         "CreateShortcut(VT_BSTR C:\\links\\app.lnk)",
+                                         "TargetPath=VT_BSTR C:\\tools\\app.exe",
+                                         "WorkingDirectory=VT_DATE 45000.500000",
+                                         "IconLocation=VT_ARRAY|VT_UI1 1 2 255",
+                                         "Hotkey=VT_I4 1620",
+                                         "WindowStyle=VT_EMPTY",
+                                         "Save()"};
   EXPECT_EQ(log_.calls, want);
   EXPECT_TRUE(os.boxes.empty());
   EXPECT_EQ(log_.alive, 0) << "every object is released";
@@ -235,7 +254,8 @@ TEST_F(StandInShell, ARefusedValueEndsTheShortcutWithItsBox) {
                          u"Ctrl+Alt+T", 1),
             u"");
   EXPECT_EQ(log_.calls.back(), "Hotkey=VT_BSTR Ctrl+Alt+T") << "nothing after the refusal";
-  EXPECT_EQ(os.boxes, std::vector<std::u16string>{u"ショートカット作成に失敗しました\r\n\r\nC:\\links\\app.lnk"});
+  EXPECT_EQ(os.boxes, std::vector<std::u16string>{
+                          u"ショートカット作成に失敗しました\r\n\r\nC:\\links\\app.lnk"});
   EXPECT_EQ(log_.alive, 0);
 }
 
@@ -265,7 +285,8 @@ TEST_F(StandInShell, RunCommandPassesItsArgumentsAndRaisesTheObjectsError) {
     } catch (const Error& e) {
       raised = e;
     }
-    EXPECT_EQ(log_.calls, std::vector<std::string>{"Run(VT_BSTR tool.exe \"a b\", VT_I4 2, VT_BOOL -1)"});
+    EXPECT_EQ(log_.calls,
+              std::vector<std::string>{"Run(VT_BSTR tool.exe \"a b\", VT_I4 2, VT_BOOL -1)"});
     EXPECT_EQ(log_.alive, 0);
     ASSERT_EQ(raised.has_value(), c.number.has_value());
     if (!raised) continue;

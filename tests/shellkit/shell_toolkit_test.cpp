@@ -44,12 +44,12 @@ constexpr WindowHandle kDialogWindow = 0x7A50;
 // dialog sends when it opens, and returns the item it is told to.
 class DialogOs : public ScriptedOs {
  public:
-  void* chosen = nullptr;             // what the dialog returns; null: the user cancels
-  std::optional<std::string> path;    // what the path call writes; none: a virtual folder
+  void* chosen = nullptr;           // what the dialog returns; null: the user cancels
+  std::optional<std::string> path;  // what the path call writes; none: a virtual folder
 
   std::vector<BrowseInfoA> opened;
   std::vector<std::int32_t> callbackResults;
-  std::vector<std::string> sent;      // "window message wParam text"
+  std::vector<std::string> sent;  // "window message wParam text"
   std::vector<const void*> pathAsked, freed;
 
   void* SHBrowseForFolderA(const BrowseInfoA& info) override {
@@ -78,7 +78,7 @@ class DialogOs : public ScriptedOs {
 };
 
 TEST(FolderDialog, DescribesTheDialogSelectsTheStartFolderAndFreesTheItem) {
-  char item = 0, rootItem = 0;  // stand for item identifier lists
+  char item = 0, rootItem = 0;                                   // stand for item identifier lists
   const std::string longPath = "C:\\" + std::string(1020, 'x');  // 1023 characters and the NUL
   struct Case {
     const char* name;
@@ -130,8 +130,8 @@ TEST(FolderDialog, DescribesTheDialogSelectsTheStartFolderAndFreesTheItem) {
     EXPECT_EQ(os.sent, std::vector<std::string>{"31312 1126 1 " + os.AnsiFromText(start)});
     EXPECT_EQ(os.callbackResults, (std::vector<std::int32_t>{0, 0}));
 
-    EXPECT_EQ(os.pathAsked, c.chosen ? std::vector<const void*>{c.chosen}
-                                     : std::vector<const void*>{});
+    EXPECT_EQ(os.pathAsked,
+              c.chosen ? std::vector<const void*>{c.chosen} : std::vector<const void*>{});
     EXPECT_EQ(os.freed, std::vector<const void*>{c.chosen}) << "freed once, also when 0";
   }
 }
@@ -150,26 +150,40 @@ struct ObjectLog {
 
 std::string Describe(const Value& v) {
   switch (v.kind()) {
-    case Value::Kind::Empty: return "Empty";
-    case Value::Kind::Text: return "Text " + Readable(*v.Text());
-    case Value::Kind::Int32: return "Int32 " + std::to_string(v.Integer());
-    case Value::Kind::Int16: return "Int16 " + std::to_string(v.Integer());
-    case Value::Kind::Byte: return "Byte " + std::to_string(std::get<std::uint8_t>(v.storage()));
-    case Value::Kind::Double: return "Double " + std::to_string(std::get<double>(v.storage()));
-    case Value::Kind::Boolean: return std::get<bool>(v.storage()) ? "Boolean true" : "Boolean false";
-    case Value::Kind::Date: return "Date";
-    case Value::Kind::Bytes: return "Bytes";
+    case Value::Kind::Empty:
+      return "Empty";
+    case Value::Kind::Text:
+      return "Text " + Readable(*v.Text());
+    case Value::Kind::Int32:
+      return "Int32 " + std::to_string(v.Integer());
+    case Value::Kind::Int16:
+      return "Int16 " + std::to_string(v.Integer());
+    case Value::Kind::Byte:
+      return "Byte " + std::to_string(std::get<std::uint8_t>(v.storage()));
+    case Value::Kind::Double:
+      return "Double " + std::to_string(std::get<double>(v.storage()));
+    case Value::Kind::Boolean:
+      return std::get<bool>(v.storage()) ? "Boolean true" : "Boolean false";
+    case Value::Kind::Date:
+      return "Date";
+    case Value::Kind::Bytes:
+      return "Bytes";
   }
   return "?";
 }
 
 std::string Describe(const AutomationValue& v) {
   switch (v.kind) {
-    case AutomationValue::Kind::Empty: return "Empty";
-    case AutomationValue::Kind::Text: return "Text " + Readable(v.text);
-    case AutomationValue::Kind::Integer: return "Integer " + std::to_string(v.integer);
-    case AutomationValue::Kind::Object: return "Object";
-    case AutomationValue::Kind::Any: return Describe(v.any);
+    case AutomationValue::Kind::Empty:
+      return "Empty";
+    case AutomationValue::Kind::Text:
+      return "Text " + Readable(v.text);
+    case AutomationValue::Kind::Integer:
+      return "Integer " + std::to_string(v.integer);
+    case AutomationValue::Kind::Object:
+      return "Object";
+    case AutomationValue::Kind::Any:
+      return Describe(v.any);
   }
   return "?";
 }
@@ -291,8 +305,8 @@ TEST(MakeShortcut, SetsTheGivenPropertiesInOrderWithTheKindsGiven) {
     ShellOs os;
     platform::ScopedOs use(os);
     const std::u16string path = u"C:\\links\\app.lnk";
-    EXPECT_EQ(MakeShortcut(c.target, path, c.workingFolder, c.iconLocation, c.hotkey,
-                           c.windowStyle, c.description),
+    EXPECT_EQ(MakeShortcut(c.target, path, c.workingFolder, c.iconLocation, c.hotkey, c.windowStyle,
+                           c.description),
               path);
     std::vector<std::string> want = {"CreateShortcut(Text C:\\links\\app.lnk)",
                                      "TargetPath=Text " + Readable(c.target)};
@@ -306,11 +320,14 @@ TEST(MakeShortcut, SetsTheGivenPropertiesInOrderWithTheKindsGiven) {
 }
 
 TEST(MakeShortcut, AFailureAtAnyStepShowsTheBoxAndReleasesEveryObject) {
-  const std::vector<std::string> kSteps = {
-      "CreateShortcut(Text C:\\links\\app.lnk)", "TargetPath=Text C:\\tools\\app.exe",
-      "WorkingDirectory=Text C:\\work",          "IconLocation=Text i.ico,0",
-      "Hotkey=Text Ctrl+T",                      "WindowStyle=Int32 3",
-      "Description=Text d",                      "Save()"};
+  const std::vector<std::string> kSteps = {"CreateShortcut(Text C:\\links\\app.lnk)",
+                                           "TargetPath=Text C:\\tools\\app.exe",
+                                           "WorkingDirectory=Text C:\\work",
+                                           "IconLocation=Text i.ico,0",
+                                           "Hotkey=Text Ctrl+T",
+                                           "WindowStyle=Int32 3",
+                                           "Description=Text d",
+                                           "Save()"};
   struct Case {
     const char* name;
     std::string failAt;
@@ -336,9 +353,9 @@ TEST(MakeShortcut, AFailureAtAnyStepShowsTheBoxAndReleasesEveryObject) {
     os.log.shortcutIsNoObject = c.shortcutIsNoObject;
     platform::ScopedOs use(os);
     const std::u16string path = u"C:\\links\\app.lnk";
-    EXPECT_EQ(MakeShortcut(u"C:\\tools\\app.exe", path, u"C:\\work", u"i.ico,0", u"Ctrl+T", 3,
-                           u"d"),
-              u"");
+    EXPECT_EQ(
+        MakeShortcut(u"C:\\tools\\app.exe", path, u"C:\\work", u"i.ico,0", u"Ctrl+T", 3, u"d"),
+        u"");
     EXPECT_EQ(os.log.calls, std::vector<std::string>(kSteps.begin(),
                                                      kSteps.begin() + std::ptrdiff_t(c.callsMade)));
     ASSERT_EQ(os.boxes.size(), 1u);
@@ -410,7 +427,7 @@ TEST(RunCommand, RaisesTheObjectsErrorToTheCaller) {
 class LibraryOs : public ScriptedOs {
  public:
   std::map<std::string, platform::Handle> libraries;  // file -> module
-  std::set<std::string> routines;                      // what every library exports
+  std::set<std::string> routines;                     // what every library exports
   std::vector<std::string> calls;
 
   platform::Handle LoadLibraryA(const char* file) override {

@@ -3,6 +3,7 @@
 // for the window style, the file's own header; the failure message box is
 // read and closed by a second thread.
 #include <windows.h>
+// After windows.h:
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -25,7 +26,9 @@ using driving::OtherThread;
 
 std::wstring Wide(std::u16string_view s) { return {s.begin(), s.end()}; }
 std::u16string Text(std::wstring_view s) { return {s.begin(), s.end()}; }
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // What a shortcut file holds, as the shell's link interface reads it.
 struct Shortcut {
@@ -60,14 +63,14 @@ Shortcut ReadShortcut(const std::wstring& path) {
   if (link) link->Release();
   CoUninitialize();
   // The header: ShowCommand is the 32-bit field at offset 0x3C.
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
+  HANDLE h =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     std::uint8_t header[0x4C] = {};
     DWORD read = 0;
     if (ReadFile(h, header, sizeof header, &read, nullptr) && read == sizeof header) {
-      s.showCommand = header[0x3C] | header[0x3D] << 8 | header[0x3E] << 16 |
-                      std::uint32_t(header[0x3F]) << 24;
+      s.showCommand =
+          header[0x3C] | header[0x3D] << 8 | header[0x3E] << 16 | std::uint32_t(header[0x3F]) << 24;
     }
     CloseHandle(h);
   }
@@ -80,8 +83,8 @@ class ShellObject : public ::testing::Test {
  protected:
   void SetUp() override {
     static int made = 0;
-    folder_ = L"C:\\tav-links-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-              std::to_wstring(++made);
+    folder_ =
+        L"C:\\tav-links-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++made);
     ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW((folder_ + L"\\tools").c_str(), nullptr));
     HANDLE h = CreateFileW(Program().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
@@ -192,10 +195,11 @@ void ReadAndClose(DWORD threadId, Box& box) {
   if (dialog == nullptr) return;
   box.shown = true;
   box.caption = driving::WindowText(dialog);
-  const HICON stop = LoadIconW(nullptr, MAKEINTRESOURCEW(32513))  /* IDI_HAND */;
+  const HICON stop = LoadIconW(nullptr, MAKEINTRESOURCEW(32513)) /* IDI_HAND */;
   for (HWND label : driving::Descendants(dialog, L"Static")) {
     if ((GetWindowLongW(label, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-      box.stopIcon = box.stopIcon || reinterpret_cast<HICON>(SendMessageW(label, STM_GETICON, 0, 0)) == stop;
+      box.stopIcon =
+          box.stopIcon || reinterpret_cast<HICON>(SendMessageW(label, STM_GETICON, 0, 0)) == stop;
     } else if (GetWindowTextLengthW(label) > 0) {
       box.text = driving::WindowText(label);
     }

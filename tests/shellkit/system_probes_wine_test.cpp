@@ -70,9 +70,9 @@ class TempFile {
   TempFile& operator=(const TempFile&) = delete;
   // A handle for reading or writing; the caller closes it.
   std::intptr_t Open(DWORD access) const {
-    return reinterpret_cast<std::intptr_t>(
-        CreateFileW(path_.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, 0, nullptr));
+    return reinterpret_cast<std::intptr_t>(CreateFileW(path_.c_str(), access,
+                                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                       OPEN_EXISTING, 0, nullptr));
   }
 
  private:

@@ -38,18 +38,17 @@ inline std::wstring WindowText(HWND window) {
   return text;
 }
 
+inline BOOL CALLBACK CollectDialog(HWND window, LPARAM list) {
+  if (IsWindowVisible(window) && ClassName(window) == L"#32770") {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  }
+  return TRUE;
+}
+
 // The visible dialog windows (class #32770) that thread `threadId` owns.
 inline std::vector<HWND> DialogsOf(DWORD threadId) {
   std::vector<HWND> found;
-  EnumThreadWindows(
-      threadId,
-      [](HWND window, LPARAM list) -> BOOL {
-        if (IsWindowVisible(window) && ClassName(window) == L"#32770") {
-          reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(threadId, CollectDialog, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
@@ -64,20 +63,21 @@ inline HWND WaitForDialog(DWORD threadId) {
   return dialog;
 }
 
+struct DescendantSearch {
+  const wchar_t* className;
+  std::vector<HWND> found;
+};
+
+inline BOOL CALLBACK CollectDescendant(HWND child, LPARAM search) {
+  auto& wanted = *reinterpret_cast<DescendantSearch*>(search);
+  if (ClassName(child) == wanted.className) wanted.found.push_back(child);
+  return TRUE;
+}
+
 // The descendants of `parent` with that class, in window order.
 inline std::vector<HWND> Descendants(HWND parent, const wchar_t* className) {
-  struct Search {
-    const wchar_t* className;
-    std::vector<HWND> found;
-  } search{className, {}};
-  EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM s) -> BOOL {
-        auto& wanted = *reinterpret_cast<Search*>(s);
-        if (ClassName(child) == wanted.className) wanted.found.push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  DescendantSearch search{className, {}};
+  EnumChildWindows(parent, CollectDescendant, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
