@@ -187,7 +187,7 @@ struct Box {
   bool shown = false;
   std::wstring caption, text;
   bool stopIcon = false;
-  std::vector<std::wstring> buttons;
+  std::vector<int> buttons;  // the visible buttons' ids; their captions follow the language
 };
 
 void ReadAndClose(DWORD threadId, Box& box) {
@@ -205,7 +205,7 @@ void ReadAndClose(DWORD threadId, Box& box) {
     }
   }
   for (HWND button : driving::Descendants(dialog, L"Button")) {
-    if (IsWindowVisible(button)) box.buttons.push_back(driving::WindowText(button));
+    if (IsWindowVisible(button)) box.buttons.push_back(GetDlgCtrlID(button));
   }
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
 }
@@ -231,7 +231,7 @@ TEST_F(ShellObject, ShortcutInAMissingFolderShowsTheFailureAndLeavesNoFile) {
   EXPECT_EQ(box.text, L"ショートカット作成に失敗しました\r\n\r\n" + path);
   EXPECT_EQ(box.caption, ProgramName());
   EXPECT_TRUE(box.stopIcon) << "the critical icon";
-  EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+  EXPECT_EQ(box.buttons, std::vector<int>{IDOK}) << "OK only";
   EXPECT_EQ(result, u"");
   EXPECT_FALSE(Exists(path));
   EXPECT_FALSE(Exists(folder_ + L"\\missing"));
