@@ -19,3 +19,8 @@
 #include "WIN32API_Library/file_times.h"
 #include "WIN32API_Library/find_items.h"
 #include "WIN32API_Library/settings_files.h"
+
+// Shell toolkit.
+#include "WIN32API_Library/folder_browsing.h"
+#include "WIN32API_Library/shortcuts.h"
+#include "WIN32API_Library/system_probes.h"

@@ -81,22 +81,33 @@ struct BrowseInfoA {
 };
 
 // An automation object reached by programmatic identifier (IDispatch). Values
-// travel as texts or 32-bit integers, which is all the shell object needs.
+// travel as texts or 32-bit integers, which is all the shell object needs, or
+// (kind `Any`) as a library value of any kind, handed over in the matching
+// automation kind (text, 16- or 32-bit integer, byte, double, Boolean, date,
+// byte array, empty).
 struct AutomationValue {
-  enum class Kind { Empty, Text, Integer, Object } kind = Kind::Empty;
+  enum class Kind { Empty, Text, Integer, Object, Any } kind = Kind::Empty;
   std::u16string text;
   std::int32_t integer = 0;
   std::shared_ptr<class AutomationObject> object;
+  WIN32API_Library::Value any;
+};
+// What an automation object reports when a call fails: its error number (the
+// code of the object's exception, else the failing HRESULT) and description.
+struct AutomationError {
+  std::int32_t number = 0;
+  std::u16string description;
 };
 class AutomationObject {
  public:
   virtual ~AutomationObject() = default;
   // Calls method `name` (or gets property `name` when `getProperty`) with the
-  // arguments; false when the object reports an error, with its description.
+  // arguments; false when the object reports an error, with its number and
+  // description.
   virtual bool Call(std::u16string_view name, const std::vector<AutomationValue>& args,
-                    bool getProperty, AutomationValue* result, std::u16string* error) = 0;
+                    bool getProperty, AutomationValue* result, AutomationError* error) = 0;
   virtual bool Put(std::u16string_view name, const AutomationValue& value,
-                   std::u16string* error) = 0;
+                   AutomationError* error) = 0;
 };
 
 class Os {
@@ -199,6 +210,12 @@ class Os {
                            std::u16string_view caption) = 0;
   // Handles the window events waiting for this thread, then returns.
   virtual void ProcessPendingEvents() = 0;
+
+  // A message box of the given MessageBox style (buttons and icon), modal to
+  // `owner`, through the Unicode call; returns the button pressed (0 when the
+  // box could not be shown).
+  virtual int ShowMessageBox(WindowHandle owner, std::u16string_view text,
+                             std::u16string_view caption, std::uint32_t style) = 0;
 };
 
 // The Os every library procedure uses. On Windows it is the real one unless a

@@ -6,6 +6,9 @@
 #include <shlwapi.h>
 #include <winnetwk.h>
 
+#include <algorithm>
+#include <variant>
+
 #include "platform/os.h"
 
 namespace WIN32API_Library::platform {
@@ -66,28 +69,132 @@ class Variant {
   VARIANT v_;
 };
 
+// Joins this thread to COM (apartment-threaded, as the shell's objects and its
+// dialog want) for as long as it lives. A thread already in another apartment
+// stays in it, and is then not left on destruction.
+class ComApartment {
+ public:
+  ComApartment() : joined_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~ComApartment() {
+    if (joined_) ::CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool joined_;
+};
+
+// The system's description of an HRESULT, without its line break.
+std::u16string SystemMessage(HRESULT hr) {
+  wchar_t* text = nullptr;
+  DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, DWORD(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::u16string out(reinterpret_cast<const char16_t*>(text), n);
+  ::LocalFree(text);
+  while (!out.empty() && (out.back() == u'\n' || out.back() == u'\r' || out.back() == u' ')) {
+    out.pop_back();
+  }
+  return out.empty() ? u"Automation error" : out;
+}
+
+// What a failed Invoke reports: for an exception of the object, its own code
+// and description; otherwise the HRESULT.
+AutomationError ErrorOf(HRESULT hr, EXCEPINFO& info) {
+  AutomationError e{std::int32_t(hr), {}};
+  if (hr == DISP_E_EXCEPTION) {
+    if (info.pfnDeferredFillIn) info.pfnDeferredFillIn(&info);
+    if (info.wCode != 0) {
+      e.number = info.wCode;
+    } else if (info.scode != 0) {
+      e.number = std::int32_t(info.scode);
+    }
+    if (info.bstrDescription) {
+      e.description.assign(reinterpret_cast<const char16_t*>(info.bstrDescription),
+                           SysStringLen(info.bstrDescription));
+    }
+  }
+  if (e.description.empty()) e.description = SystemMessage(HRESULT(e.number));
+  return e;
+}
+
+// Fills an empty VARIANT with a library value in its matching automation kind.
+void ToVariant(const WIN32API_Library::Value& value, VARIANT* v) {
+  using Kind = WIN32API_Library::Value::Kind;
+  const auto& stored = value.storage();
+  switch (value.kind()) {
+    case Kind::Empty:
+      break;
+    case Kind::Text: {
+      const auto& t = std::get<std::u16string>(stored);
+      v->vt = VT_BSTR;
+      v->bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(t.data()), UINT(t.size()));
+      break;
+    }
+    case Kind::Int32:
+      v->vt = VT_I4;
+      v->lVal = std::get<std::int32_t>(stored);
+      break;
+    case Kind::Int16:
+      v->vt = VT_I2;
+      v->iVal = std::get<std::int16_t>(stored);
+      break;
+    case Kind::Byte:
+      v->vt = VT_UI1;
+      v->bVal = std::get<std::uint8_t>(stored);
+      break;
+    case Kind::Double:
+      v->vt = VT_R8;
+      v->dblVal = std::get<double>(stored);
+      break;
+    case Kind::Boolean:
+      v->vt = VT_BOOL;
+      v->boolVal = std::get<bool>(stored) ? VARIANT_TRUE : VARIANT_FALSE;
+      break;
+    case Kind::Date:
+      v->vt = VT_DATE;
+      v->date = std::get<WIN32API_Library::DateValue>(stored).days;
+      break;
+    case Kind::Bytes: {
+      const auto& bytes = std::get<WIN32API_Library::Value::Bytes>(stored);
+      SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, ULONG(bytes.size()));
+      if (array == nullptr) break;
+      void* data = nullptr;
+      if (!bytes.empty() && SUCCEEDED(SafeArrayAccessData(array, &data))) {
+        std::copy(bytes.begin(), bytes.end(), static_cast<std::uint8_t*>(data));
+        SafeArrayUnaccessData(array);
+      }
+      v->vt = VT_ARRAY | VT_UI1;
+      v->parray = array;
+      break;
+    }
+  }
+}
+
 class DispatchObject final : public AutomationObject {
  public:
   explicit DispatchObject(IDispatch* d) : d_(d) {}
   ~DispatchObject() override { d_->Release(); }
 
   bool Call(std::u16string_view name, const std::vector<AutomationValue>& args, bool getProperty,
-            AutomationValue* result, std::u16string* error) override {
+            AutomationValue* result, AutomationError* error) override {
     return Invoke(name, args, getProperty ? DISPATCH_PROPERTYGET : DISPATCH_METHOD, result, error);
   }
   bool Put(std::u16string_view name, const AutomationValue& value,
-           std::u16string* error) override {
+           AutomationError* error) override {
     return Invoke(name, {value}, DISPATCH_PROPERTYPUT, nullptr, error);
   }
 
  private:
   bool Invoke(std::u16string_view name, const std::vector<AutomationValue>& args, WORD kind,
-              AutomationValue* result, std::u16string* error) {
+              AutomationValue* result, AutomationError* error) {
     std::u16string member(name);
     LPOLESTR names[] = {const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(member.c_str()))};
     DISPID id = 0;
-    if (FAILED(d_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) {
-      if (error) *error = u"Unknown name: " + member;
+    if (HRESULT hr = d_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+        FAILED(hr)) {
+      if (error) *error = {std::int32_t(hr), u"Unknown name: " + member};
       return false;
     }
     // IDispatch wants the arguments last first.
@@ -103,6 +210,8 @@ class DispatchObject final : public AutomationObject {
       } else if (a.kind == AutomationValue::Kind::Integer) {
         v.vt = VT_I4;
         v.lVal = a.integer;
+      } else if (a.kind == AutomationValue::Kind::Any) {
+        ToVariant(a.any, &v);
       }
     }
     DISPID named = DISPID_PROPERTYPUT;
@@ -114,11 +223,7 @@ class DispatchObject final : public AutomationObject {
                             nullptr);
     for (VARIANT& v : vargs) VariantClear(&v);
     if (FAILED(hr)) {
-      if (error) {
-        *error = info.bstrDescription
-                     ? std::u16string(reinterpret_cast<const char16_t*>(info.bstrDescription))
-                     : u"Automation error";
-      }
+      if (error) *error = ErrorOf(hr, info);
       SysFreeString(info.bstrSource);
       SysFreeString(info.bstrDescription);
       SysFreeString(info.bstrHelpFile);
@@ -142,6 +247,9 @@ class DispatchObject final : public AutomationObject {
     return true;
   }
 
+  // Keeps the thread in COM while the object lives; left after the destructor's
+  // Release, as members outlive the destructor's body.
+  ComApartment apartment_;
   IDispatch* d_;
 };
 
@@ -353,6 +461,7 @@ class Win32Os final : public Os {
     return ::SHGetSpecialFolderPathA(ToHwnd(owner), buffer, folder, create) != FALSE;
   }
   void* SHBrowseForFolderA(const BrowseInfoA& info) override {
+    ComApartment com;  // the dialog needs COM on its thread
     char displayName[MAX_PATH] = {};
     BrowseTrampoline trampoline{info.callback, info.callbackData};
     BROWSEINFOA b{};
@@ -376,6 +485,7 @@ class Win32Os final : public Os {
     return ::SendMessageA(ToHwnd(window), message, wParam, lParam);
   }
   std::shared_ptr<AutomationObject> CreateAutomationObject(std::u16string_view progId) override {
+    ComApartment com;  // for the creation; the object joins for its own lifetime
     std::u16string id(progId);
     CLSID clsid{};
     if (FAILED(::CLSIDFromProgID(Wide(id), &clsid))) return nullptr;
@@ -402,6 +512,12 @@ class Win32Os final : public Os {
       ::TranslateMessage(&m);
       ::DispatchMessageW(&m);
     }
+  }
+
+  int ShowMessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view caption,
+                     std::uint32_t style) override {
+    std::u16string t(text), c(caption);
+    return ::MessageBoxW(ToHwnd(owner), Wide(t), Wide(c), style);
   }
 };
 

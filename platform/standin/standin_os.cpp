@@ -160,6 +160,13 @@ void RecordingOs::ProcessPendingEvents() {
   Enter(__func__, {});
   ForwardingOs::ProcessPendingEvents();
 }
+int RecordingOs::ShowMessageBox(WindowHandle, std::u16string_view t, std::u16string_view,
+                                std::uint32_t s) {
+  Enter(__func__, {Num(s)});
+  messages_.emplace_back(t);
+  if (onMessage) onMessage(t);
+  return 1;  // IDOK
+}
 
 std::string ScriptedOs::AnsiFromText(std::u16string_view t) {
   std::string out;

@@ -128,6 +128,11 @@ class ForwardingOs : public Os {
   }
   void ProcessPendingEvents() override { target_.ProcessPendingEvents(); }
 
+  int ShowMessageBox(WindowHandle o, std::u16string_view t, std::u16string_view c,
+                     std::uint32_t s) override {
+    return target_.ShowMessageBox(o, t, c, s);
+  }
+
  private:
   Os& target_;
 };
@@ -195,6 +200,11 @@ class RecordingOs : public ForwardingOs {
   bool SHGetSpecialFolderPathA(WindowHandle o, char* b, int f, bool c) override;
   void ShowMessage(WindowHandle o, std::u16string_view t, std::u16string_view c) override;
   void ProcessPendingEvents() override;
+
+  // Recorded with its style like a message box of ShowMessage, not shown;
+  // answers OK (1).
+  int ShowMessageBox(WindowHandle o, std::u16string_view t, std::u16string_view c,
+                     std::uint32_t s) override;
 
  private:
   // Records the call; returns the fault to apply to it, if any.
@@ -305,6 +315,12 @@ class ScriptedOs : public Os {
     messages.emplace_back(t);
   }
   void ProcessPendingEvents() override {}
+
+  int ShowMessageBox(WindowHandle, std::u16string_view t, std::u16string_view,
+                     std::uint32_t) override {
+    messages.emplace_back(t);
+    return 1;  // IDOK
+  }
 
  private:
   std::uint64_t ticks = 0;

@@ -2,6 +2,9 @@
 // only the public include folder and links the built library file. It calls
 // every procedure once, so a declaration without a definition, or a public
 // header that needs the tree's private headers, fails the build.
+#include <windows.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -82,6 +85,34 @@ int main() {
   Expect(windowsDate != 0 && lib::GetFileDate(u"C:\\windows") == windowsDate, "GetFileDate");
   Expect(lib::SetFileTimeDate(u"C:\\windows", windowsDate, 0) == 1, "SetFileTimeDate");
   Expect(lib::OpenFileOrFolder(u"C:\\no such file", 0, 0, 0, 1, 0, 0) == -1, "OpenFileOrFolder");
+
+  // Shell toolkit. The dialogs would wait for a user: they are only linked.
+  using Browse = std::u16string (*)(lib::WindowHandle, std::u16string_view, std::u16string_view,
+                                    std::uint32_t);
+  using BrowseFromRoot = std::u16string (*)(lib::WindowHandle, std::u16string_view, std::intptr_t,
+                                            std::uint32_t, std::u16string_view);
+  Browse volatile browse = &lib::BrowseForFolder;
+  BrowseFromRoot volatile browseFromRoot = &lib::BrowseForFolderFromRoot;
+  Expect(browse != nullptr && browseFromRoot != nullptr, "BrowseForFolder");
+  Expect(lib::BrowseCallback(0, 2, 0, 0) == 0 && lib::BrowseStartPath.empty(), "BrowseCallback");
+  Expect(lib::DllHasRoutine(u"kernel32.dll", u"GetTickCount"), "DllHasRoutine");
+  Expect(lib::RunCommand(u"cmd /c exit", 0, true) == 0, "RunCommand");
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = temp;
+  const std::u16string link = std::u16string(folder.begin(), folder.end()) + u"tav-public.lnk";
+  Expect(lib::MakeShortcut(u"C:\\windows\\notepad.exe", link) == link, "MakeShortcut");
+  DeleteFileA((folder + "tav-public.lnk").c_str());
+  const std::string bytesFile = folder + "tav-public.bin";
+  HANDLE file = CreateFileA(bytesFile.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const auto handle = reinterpret_cast<std::intptr_t>(file);
+  std::uint32_t moved = 0;
+  Expect(lib::WriteFileBytes(handle, "abc", 3, moved) != 0 && moved == 3, "WriteFileBytes");
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  char back[3] = {};
+  Expect(lib::ReadFileBytes(handle, back, 3, moved) != 0 && moved == 3, "ReadFileBytes");
+  CloseHandle(file);
 
   std::printf("%d passed, %d failed\n", failures ? 0 : 1, failures ? 1 : 0);
   return failures ? 1 : 0;

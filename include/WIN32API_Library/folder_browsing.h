@@ -1,0 +1,36 @@
+// The shell's folder selection dialog, giving the chosen folder as a path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "WIN32API_Library/value.h"
+
+namespace WIN32API_Library {
+
+// The start folder of the dialog opened last: each dialog stores its own here
+// and `BrowseCallback` selects it when the dialog opens. Empty at start.
+extern std::u16string BrowseStartPath;
+
+// Shows the dialog from the top of the shell's namespace (the desktop) with
+// `startFolder` selected. The result is the chosen folder's path, or the empty
+// text when the user cancels or chooses an item that has no file-system path
+// (a virtual folder such as the computer itself). `flags` are the dialog's
+// option bits (BIF_...), passed unchanged; `title` shows above the tree.
+std::u16string BrowseForFolder(WindowHandle owner, std::u16string_view title,
+                               std::u16string_view startFolder, std::uint32_t flags);
+
+// The same below a root: `rootItemIdList` is the address of an item identifier
+// list (0 for the desktop), which stays the caller's. `startFolder` is
+// selected when the dialog opens, as with `BrowseForFolder`.
+std::u16string BrowseForFolderFromRoot(WindowHandle owner, std::u16string_view title,
+                                       std::intptr_t rootItemIdList, std::uint32_t flags,
+                                       std::u16string_view startFolder = {});
+
+// The dialog's callback: when the dialog has been created (BFFM_INITIALIZED),
+// selects `BrowseStartPath` in it; ignores every other message. Always 0.
+std::int32_t BrowseCallback(WindowHandle dialog, std::uint32_t message, std::intptr_t param,
+                            std::intptr_t data);
+
+}  // namespace WIN32API_Library

@@ -1,0 +1,77 @@
+#include "WIN32API_Library/folder_browsing.h"
+
+#include <utility>
+
+#include "WIN32API_Library/existing_path.h"
+#include "platform/os.h"
+
+namespace WIN32API_Library {
+
+std::u16string BrowseStartPath;
+
+namespace {
+
+using platform::CurrentOs;
+
+constexpr std::uint32_t kBffmInitialized = 1;
+constexpr std::uint32_t kBffmSetSelectionA = 0x400 + 102;  // WM_USER + 102
+constexpr std::uintptr_t kSelectionIsPath = 1;
+// Larger than any path the platform writes, which it does not check.
+constexpr std::size_t kPathBufferSize = 1024;
+
+// Owns the item identifier list that the dialog returned and frees it with the
+// shell's allocator, also when there is none (which the allocator accepts).
+class ChosenItem {
+ public:
+  explicit ChosenItem(void* list) : list_(list) {}
+  ~ChosenItem() { CurrentOs().FreeItemIdList(list_); }
+  ChosenItem(const ChosenItem&) = delete;
+  ChosenItem& operator=(const ChosenItem&) = delete;
+  const void* get() const { return list_; }
+
+ private:
+  void* list_;
+};
+
+std::u16string ShowDialog(WindowHandle owner, std::u16string_view title, const void* root,
+                          std::uint32_t flags) {
+  platform::BrowseInfoA info;
+  info.owner = owner;
+  info.root = root;
+  info.title = platform::ToAnsi(title);
+  info.flags = flags;
+  info.callback = BrowseCallback;
+  info.callbackData = 0;
+  const ChosenItem chosen(CurrentOs().SHBrowseForFolderA(info));
+  if (chosen.get() == nullptr) return {};  // cancelled
+  std::string path(kPathBufferSize, '\0');
+  if (!CurrentOs().SHGetPathFromIDListA(chosen.get(), path.data())) return {};  // virtual
+  return BufferToText(platform::FromAnsi(path));
+}
+
+}  // namespace
+
+std::u16string BrowseForFolder(WindowHandle owner, std::u16string_view title,
+                               std::u16string_view startFolder, std::uint32_t flags) {
+  BrowseStartPath = startFolder;
+  return ShowDialog(owner, title, nullptr, flags);
+}
+
+std::u16string BrowseForFolderFromRoot(WindowHandle owner, std::u16string_view title,
+                                       std::intptr_t rootItemIdList, std::uint32_t flags,
+                                       std::u16string_view startFolder) {
+  BrowseStartPath = startFolder;
+  return ShowDialog(owner, title, reinterpret_cast<const void*>(rootItemIdList), flags);
+}
+
+std::int32_t BrowseCallback(WindowHandle dialog, std::uint32_t message, std::intptr_t,
+                            std::intptr_t) {
+  if (message == kBffmInitialized) {
+    const std::string start = platform::ToAnsi(BrowseStartPath);
+    CurrentOs().SendMessageA(dialog, kBffmSetSelectionA, kSelectionIsPath,
+                             reinterpret_cast<std::intptr_t>(start.c_str()));
+  }
+  return 0;
+}
+
+}  // namespace WIN32API_Library

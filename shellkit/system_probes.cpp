@@ -1,0 +1,46 @@
+#include "WIN32API_Library/system_probes.h"
+
+#include <string>
+
+#include "platform/os.h"
+
+namespace WIN32API_Library {
+namespace {
+
+using platform::CurrentOs;
+
+// A library loaded through the seam, freed on every path.
+class LoadedLibrary {
+ public:
+  explicit LoadedLibrary(const std::string& file)
+      : module_(CurrentOs().LoadLibraryA(file.c_str())) {}
+  ~LoadedLibrary() {
+    if (module_ != 0) CurrentOs().FreeLibrary(module_);
+  }
+  LoadedLibrary(const LoadedLibrary&) = delete;
+  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+  platform::Handle get() const { return module_; }
+
+ private:
+  platform::Handle module_;
+};
+
+}  // namespace
+
+bool DllHasRoutine(std::u16string_view libraryFile, std::u16string_view routine) {
+  const LoadedLibrary library(platform::ToAnsi(libraryFile));
+  if (library.get() == 0) return false;
+  return CurrentOs().HasProcAddress(library.get(), platform::ToAnsi(routine).c_str());
+}
+
+std::int32_t WriteFileBytes(std::intptr_t file, const void* buffer, std::uint32_t count,
+                            std::uint32_t& bytesWritten) {
+  return CurrentOs().WriteFile(file, buffer, count, &bytesWritten) ? 1 : 0;
+}
+
+std::int32_t ReadFileBytes(std::intptr_t file, void* buffer, std::uint32_t count,
+                           std::uint32_t& bytesRead) {
+  return CurrentOs().ReadFile(file, buffer, count, &bytesRead) ? 1 : 0;
+}
+
+}  // namespace WIN32API_Library

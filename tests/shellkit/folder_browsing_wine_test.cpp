@@ -1,0 +1,219 @@
+// The folder dialog for real (Windows builds, run under Wine): a second thread
+// finds the dialog that the call opened, reads which folder its tree has
+// selected, and presses OK or Cancel, or first selects a virtual folder.
+#include <windows.h>
+// After windows.h:
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "WIN32API_Library/folder_browsing.h"
+#include "platform/standin/standin_os.h"
+#include "tests/pathkit/printable.h"
+#include "tests/shellkit/window_driver.h"
+
+namespace WIN32API_Library {
+namespace {
+
+using checks::Printable;
+using driving::OtherThread;
+
+std::u16string Text(const std::wstring& s) { return {s.begin(), s.end()}; }
+
+// Records what the dialog returned and what was freed, on the way to the real
+// platform.
+class ItemListRecorder : public platform::ForwardingOs {
+ public:
+  ItemListRecorder() : ForwardingOs(platform::RealOs()) {}
+  void* SHBrowseForFolderA(const platform::BrowseInfoA& info) override {
+    void* chosen = ForwardingOs::SHBrowseForFolderA(info);
+    returned.push_back(chosen);
+    return chosen;
+  }
+  void FreeItemIdList(void* list) override {
+    freed.push_back(list);
+    ForwardingOs::FreeItemIdList(list);
+  }
+  std::vector<void*> returned, freed;
+};
+
+// A fixture folder on C: (the dialog preselects reliably only folders whose
+// shell data has settled; see the note on listing below):
+//   C:\tav-browse-<pid>\inner and C:\tav-browse-<pid>\フォルダ
+class FolderDialog : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = L"C:\\tav-browse-" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
+    for (const wchar_t* name : kFolders) {
+      ASSERT_TRUE(CreateDirectoryW((root_ + L"\\" + name).c_str(), nullptr));
+    }
+  }
+  static void TearDownTestSuite() {
+    for (const wchar_t* name : kFolders) RemoveDirectoryW((root_ + L"\\" + name).c_str());
+    RemoveDirectoryW(root_.c_str());
+  }
+  void SetUp() override {
+    // Under Wine the dialog selects a folder only when the shell data it reads
+    // matches what a listing of its parent gives, access times included:
+    // listing the folders on the way settles them.
+    for (const std::wstring& folder : {std::wstring(L"C:"), root_}) {
+      WIN32_FIND_DATAW found{};
+      HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+      if (find == INVALID_HANDLE_VALUE) continue;
+      while (FindNextFileW(find, &found)) {
+      }
+      FindClose(find);
+    }
+  }
+
+  static constexpr const wchar_t* kFolders[] = {L"inner", L"フォルダ"};
+  static std::wstring root_;
+};
+std::wstring FolderDialog::root_;
+
+// A tree item's text.
+std::wstring ItemText(HWND tree, HTREEITEM item) {
+  wchar_t text[MAX_PATH] = {};
+  TVITEMW request{};
+  request.mask = TVIF_TEXT | TVIF_HANDLE;
+  request.hItem = item;
+  request.pszText = text;
+  request.cchTextMax = MAX_PATH;
+  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&request));
+  return text;
+}
+
+// The selected item and its ancestors, selected first.
+std::vector<HTREEITEM> SelectedLine(HWND tree) {
+  std::vector<HTREEITEM> line;
+  auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  while (item != nullptr) {
+    line.push_back(item);
+    item = reinterpret_cast<HTREEITEM>(
+        SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item)));
+  }
+  return line;
+}
+
+enum class Press { Ok, Cancel, OkOnTheComputer };
+
+// What the driver saw in the open dialog.
+struct Seen {
+  bool opened = false;
+  std::wstring title;
+  std::vector<std::wstring> selected;  // the selected item's text, then its ancestors'
+};
+
+// Waits for the dialog of `threadId`, reads its selection and presses.
+void Drive(DWORD threadId, Press press, Seen& seen) {
+  HWND dialog = driving::WaitForDialog(threadId);
+  if (dialog == nullptr) return;
+  seen.opened = true;
+  const auto trees = driving::Descendants(dialog, WC_TREEVIEWW);
+  if (trees.size() != 1) {
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  HWND tree = trees.front();
+  for (HWND label : driving::Descendants(dialog, L"Static")) {
+    if (driving::WindowText(label) != L"") seen.title = driving::WindowText(label);
+  }
+  std::vector<HTREEITEM> line;
+  driving::WaitFor([&] {
+    line = SelectedLine(tree);
+    return !line.empty();
+  });
+  for (HTREEITEM item : line) seen.selected.push_back(ItemText(tree, item));
+  if (press == Press::OkOnTheComputer) {
+    // Desktop > computer > C: > fixture > start folder: the computer is a
+    // virtual folder without a file-system path.
+    if (line.size() >= 4) {
+      SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(line[3]));
+    }
+  }
+  PostMessageW(dialog, WM_COMMAND, press == Press::Cancel ? IDCANCEL : IDOK, 0);
+}
+
+struct DialogCase {
+  const char* name;
+  // Opens the dialog with this title and start folder.
+  std::function<std::u16string(const std::u16string& title, const std::u16string& start)> open;
+  const wchar_t* startName;  // below the fixture folder
+  Press press;
+  bool choosesStart;                        // the result is the start folder; else the empty text
+  std::vector<std::wstring> selectedAbove;  // ancestors of the start folder read in the tree
+};
+
+TEST_F(FolderDialog, OpensOnTheStartFolderAndReturnsWhatIsChosen) {
+  const std::wstring fixtureName = root_.substr(3);
+  // The fixture folder as an item of the shell, for a dialog rooted there.
+  PIDLIST_ABSOLUTE fixtureItem = ILCreateFromPathW(root_.c_str());
+  ASSERT_NE(fixtureItem, nullptr);
+  auto fromDesktop = [](const std::u16string& title, const std::u16string& start) {
+    return BrowseForFolder(0, title, start, 0);
+  };
+  auto fromRootZero = [](const std::u16string& title, const std::u16string& start) {
+    return BrowseForFolderFromRoot(0, title, 0, 0, start);
+  };
+  auto fromFixture = [fixtureItem](const std::u16string& title, const std::u16string& start) {
+    return BrowseForFolderFromRoot(0, title, reinterpret_cast<std::intptr_t>(fixtureItem), 0,
+                                   start);
+  };
+
+  const DialogCase kCases[] = {
+      {"from the desktop, OK", fromDesktop, L"inner", Press::Ok, true, {fixtureName}},
+      {"from the desktop, a name in the ANSI code page",
+       fromDesktop,
+       L"フォルダ",
+       Press::Ok,
+       true,
+       {fixtureName}},
+      {"from the desktop, Cancel", fromDesktop, L"inner", Press::Cancel, false, {fixtureName}},
+      {"from the desktop, the computer chosen",
+       fromDesktop,
+       L"inner",
+       Press::OkOnTheComputer,
+       false,
+       {fixtureName}},
+      {"from root 0, OK", fromRootZero, L"inner", Press::Ok, true, {fixtureName}},
+      {"from root 0, Cancel", fromRootZero, L"inner", Press::Cancel, false, {fixtureName}},
+      {"below the fixture folder, OK", fromFixture, L"inner", Press::Ok, true, {fixtureName}},
+  };
+  for (const DialogCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string start = Text(root_ + L"\\" + c.startName);
+    const std::u16string title = u"Choose a folder";
+    ItemListRecorder recorder;
+    platform::ScopedOs use(recorder);
+    Seen seen;
+    std::u16string result;
+    {
+      const DWORD self = GetCurrentThreadId();
+      OtherThread driver([&] { Drive(self, c.press, seen); });
+      result = c.open(title, start);
+    }
+    ASSERT_TRUE(seen.opened) << "no dialog showed";
+    EXPECT_EQ(seen.title, std::wstring(title.begin(), title.end()));
+    ASSERT_GE(seen.selected.size(), 1 + c.selectedAbove.size());
+    EXPECT_EQ(seen.selected[0], c.startName) << "the start folder is selected";
+    for (size_t i = 0; i < c.selectedAbove.size(); ++i) {
+      EXPECT_EQ(seen.selected[i + 1], c.selectedAbove[i]);
+    }
+    EXPECT_EQ(BrowseStartPath, start);
+
+    EXPECT_EQ(Printable(result), Printable(c.choosesStart ? start : u""));
+    ASSERT_EQ(recorder.returned.size(), 1u);
+    EXPECT_EQ(recorder.returned[0] == nullptr, c.press == Press::Cancel);
+    EXPECT_EQ(recorder.freed, recorder.returned) << "what the dialog returned is freed, also 0";
+  }
+  ILFree(fixtureItem);
+}
+
+}  // namespace
+}  // namespace WIN32API_Library
