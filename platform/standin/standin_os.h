@@ -64,6 +64,9 @@ class ForwardingOs : public Os {
   Handle FindFirstFileA(const char* p, FindDataA* d) override { return target_.FindFirstFileA(p, d); }
   bool FindNextFileA(Handle h, FindDataA* d) override { return target_.FindNextFileA(h, d); }
   bool FindClose(Handle h) override { return target_.FindClose(h); }
+  bool SetFilePointerEx(Handle h, std::int64_t d, std::uint32_t m) override {
+    return target_.SetFilePointerEx(h, d, m);
+  }
   std::uint32_t GetPrivateProfileStringA(const char* s, const char* k, const char* d, char* b,
                                          std::uint32_t n, const char* f) override {
     return target_.GetPrivateProfileStringA(s, k, d, b, n, f);
@@ -180,6 +183,7 @@ class RecordingOs : public ForwardingOs {
   bool SetFileTime(Handle h, const FileTime* c, const FileTime* a, const FileTime* w) override;
   bool DeleteFileA(const char* p) override;
   bool MoveFileA(const char* f, const char* t) override;
+  bool SetFilePointerEx(Handle h, std::int64_t d, std::uint32_t m) override;
   bool FileTimeToSystemTime(const FileTime* i, SystemTime* o) override;
   bool SystemTimeToFileTime(const SystemTime* i, FileTime* o) override;
   std::uint32_t GetModuleFileNameA(char* b, std::uint32_t n) override;
@@ -247,6 +251,7 @@ class ScriptedOs : public Os {
   Handle FindFirstFileA(const char*, FindDataA*) override { return kInvalidHandle; }
   bool FindNextFileA(Handle, FindDataA*) override { return false; }
   bool FindClose(Handle) override { return false; }
+  bool SetFilePointerEx(Handle, std::int64_t, std::uint32_t) override { return false; }
   std::uint32_t GetPrivateProfileStringA(const char*, const char*, const char*, char* b,
                                          std::uint32_t n, const char*) override {
     if (n) b[0] = 0;
