@@ -2,8 +2,17 @@
 // between Korean (949) and Japanese (932). It reads no command line.
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "app/main_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   return tav::RunMainWindow(instance, show);
 }
+
+// An exception that escapes ends the program. The tool has no console for the
+// default handler's report, which would bring the name demangler and its
+// formatting (about a quarter of the release) into the program: it ends at once.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx

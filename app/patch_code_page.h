@@ -14,6 +14,10 @@ namespace tav {
 // The caption of the window and the title of its message boxes.
 inline constexpr char16_t kWindowCaption[] = u"TavPlayer CodePage fix patch";
 
+// The patch moves the file through one buffer of this many bytes (and four
+// more), reused, so a run takes the same memory whatever the file's size.
+inline constexpr std::uint32_t kPatchChunkBytes = 1u << 20;
+
 // `codePage` is 932 or 949; `owner` is the window the message boxes belong to.
 void PatchCodePage(std::int32_t codePage, WIN32API_Library::platform::WindowHandle owner = 0);
 

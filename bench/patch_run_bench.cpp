@@ -1,6 +1,7 @@
-// A whole patch run on a 256 MiB Tav.exe against a copy of the same file with
-// a flush (CopyFileA, then FlushFileBuffers), in one run, alternating, and the
-// process's peak memory. Usage: patch_run_bench [MiB]
+// A whole patch run on a large Tav.exe (256 MiB unless told) against a copy of
+// the same file with a flush (CopyFileA, then FlushFileBuffers), in one run,
+// alternating; then the memory one run takes, measured in a fresh process of
+// this program so that nothing else it did counts. Usage: patch_run_bench [MiB]
 #include <windows.h>
 #include <psapi.h>
 
@@ -58,9 +59,45 @@ bool WriteTarget(const std::string& path, size_t mebibytes) {
   return true;
 }
 
+double MiB(size_t bytes) { return double(bytes) / 1048576.0; }
+
+// The child's part: one patch run in `dir`, with the working set before it
+// (the idle figure) and the peak after it.
+int MeasureOneRun(const std::string& dir) {
+  BenchOs os(dir + "\\TavCodePagePatch.exe");
+  platform::ScopedOs use(os);
+  PROCESS_MEMORY_COUNTERS idle{}, after{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &idle, sizeof idle);
+  tav::PatchCodePage(949, 0);
+  GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+  std::printf("working set idle %.1f MiB, peak during the run %.1f MiB: %.1f MiB above idle (%s)\n",
+              MiB(idle.WorkingSetSize), MiB(after.PeakWorkingSetSize),
+              MiB(after.PeakWorkingSetSize - idle.WorkingSetSize),
+              os.last.ends_with(u"箇所に変更を適用しました。") ? "applied" : "other outcome");
+  return 0;
+}
+
+bool RunChild(const std::string& dir) {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string command = "\"" + std::string(self) + "\" --measure-one-run \"" + dir + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::fflush(stdout);
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--measure-one-run") return MeasureOneRun(argv[2]);
   constexpr int kRounds = 5;
   const size_t mebibytes = argc > 1 ? size_t(std::atoi(argv[1])) : 256;
   char temp[MAX_PATH];
@@ -92,17 +129,14 @@ int main(int argc, char** argv) {
   }
   std::sort(copyTimes.begin(), copyTimes.end());
   std::sort(patchTimes.begin(), patchTimes.end());
-  PROCESS_MEMORY_COUNTERS pmc{};
-  pmc.cb = sizeof pmc;
-  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
   std::printf("target %zu MiB\ncopy+flush median %.3f s\npatch run median %.3f s\nratio %.2f\n",
               mebibytes, copyTimes[kRounds / 2], patchTimes[kRounds / 2],
               patchTimes[kRounds / 2] / copyTimes[kRounds / 2]);
-  std::printf("peak working set %.1f MiB, peak private %.1f MiB (file %zu MiB)\n",
-              double(pmc.PeakWorkingSetSize) / 1048576.0,
-              double(pmc.PeakPagefileUsage) / 1048576.0, mebibytes);
   std::printf("last message ends: %s\n",
               os.last.ends_with(u"箇所に変更を適用しました。") ? "applied" : "other");
+  // The rounds ended on a 932 press (kRounds is odd), so the child's 949 press
+  // changes the file again.
+  if (!RunChild(dir)) std::printf("the memory run could not be started\n");
   for (const char* name : {"\\Tav.exe", "\\Tav.exe.OLD", "\\Tav.exe.tmp", "\\copy.bin"})
     DeleteFileA((dir + name).c_str());
   RemoveDirectoryA(dir.c_str());

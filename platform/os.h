@@ -154,6 +154,10 @@ class Os {
                                  std::intptr_t securityAttributes, std::uint32_t disposition,
                                  std::uint32_t flags, Handle templateFile) = 0;
 
+  // Moves the file pointer (SetFilePointerEx); `method` is the Win32 value,
+  // FILE_BEGIN (0), FILE_CURRENT (1) or FILE_END (2).
+  virtual bool SetFilePointerEx(Handle file, std::int64_t distance, std::uint32_t method) = 0;
+
   // Settings files.
   virtual std::uint32_t GetPrivateProfileStringA(const char* section, const char* key,
                                                  const char* fallback, char* buffer,

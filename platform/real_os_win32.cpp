@@ -370,6 +370,12 @@ class Win32Os final : public Os {
                                  disposition, flags, ToWin(templateFile)));
   }
 
+  bool SetFilePointerEx(Handle file, std::int64_t distance, std::uint32_t method) override {
+    LARGE_INTEGER d{};
+    d.QuadPart = distance;
+    return ::SetFilePointerEx(ToWin(file), d, nullptr, method) != FALSE;
+  }
+
   std::uint32_t GetPrivateProfileStringA(const char* section, const char* key,
                                          const char* fallback, char* buffer, std::uint32_t size,
                                          const char* file) override {

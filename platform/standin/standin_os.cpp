@@ -119,6 +119,10 @@ bool RecordingOs::MoveFileA(const char* f, const char* t) {
   if (Enter(__func__, {Text(f), Text(t)})) return false;
   return ForwardingOs::MoveFileA(f, t);
 }
+bool RecordingOs::SetFilePointerEx(Handle h, std::int64_t d, std::uint32_t m) {
+  if (Enter(__func__, {std::to_string(d), Num(m)})) return false;
+  return ForwardingOs::SetFilePointerEx(h, d, m);
+}
 bool RecordingOs::FileTimeToSystemTime(const FileTime* i, SystemTime* o) {
   if (Enter(__func__, {})) return false;
   return ForwardingOs::FileTimeToSystemTime(i, o);

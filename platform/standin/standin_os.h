@@ -68,6 +68,9 @@ class ForwardingOs : public Os {
                          std::uint32_t d, std::uint32_t f, Handle t) override {
     return target_.CreateFileFullA(p, a, s, sa, d, f, t);
   }
+  bool SetFilePointerEx(Handle h, std::int64_t d, std::uint32_t m) override {
+    return target_.SetFilePointerEx(h, d, m);
+  }
   std::uint32_t GetPrivateProfileStringA(const char* s, const char* k, const char* d, char* b,
                                          std::uint32_t n, const char* f) override {
     return target_.GetPrivateProfileStringA(s, k, d, b, n, f);
@@ -190,6 +193,7 @@ class RecordingOs : public ForwardingOs {
   bool SetFileTime(Handle h, const FileTime* c, const FileTime* a, const FileTime* w) override;
   bool DeleteFileA(const char* p) override;
   bool MoveFileA(const char* f, const char* t) override;
+  bool SetFilePointerEx(Handle h, std::int64_t d, std::uint32_t m) override;
   bool FileTimeToSystemTime(const FileTime* i, SystemTime* o) override;
   bool SystemTimeToFileTime(const SystemTime* i, FileTime* o) override;
   bool FileTimeToLocalFileTime(const FileTime* i, FileTime* o) override;
@@ -270,6 +274,7 @@ class ScriptedOs : public Os {
                          std::uint32_t, Handle) override {
     return kInvalidHandle;
   }
+  bool SetFilePointerEx(Handle, std::int64_t, std::uint32_t) override { return false; }
   std::uint32_t GetPrivateProfileStringA(const char*, const char*, const char*, char* b,
                                          std::uint32_t n, const char*) override {
     if (n) b[0] = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,13 @@ TEST(PatchRun, EachFileCallFailing) {
       {"length query after the read", {{"GetFileAttributesExA", 1}}, {{"Tav.exe", readFailed}}, false},
       {"read", {{"ReadFile", 0}}, {{"Tav.exe", readFailed}, {"Tav.exe", readFailed}}, false},
       {"short read", {{"ReadFile", 0, FaultKind::Short}}, {{"Tav.exe", readFailed}}, false},
+      // The file is read again from its start once the temporary file exists.
+      {"rewind", {{"SetFilePointerEx", 0}}, {{"Tav.exe", readFailed}, {"Tav.exe", readFailed}},
+       false},
+      {"read into the temporary file", {{"ReadFile", 1}},
+       {{"Tav.exe", readFailed}, {"Tav.exe", readFailed}}, false},
+      {"short read into the temporary file", {{"ReadFile", 1, FaultKind::Short}},
+       {{"Tav.exe", readFailed}}, false},
       {"temporary create", {{"CreateFileA", 1}}, {{"Tav.exe.tmp", openFailed}}, false},
       {"write", {{"WriteFile", 0}}, {{"Tav.exe.tmp", writeFailed}}, false},
       {"short write", {{"WriteFile", 0, FaultKind::Short}}, {{"Tav.exe.tmp", writeFailed}}, false},
@@ -275,6 +283,55 @@ TEST(PatchRun, EachFileCallFailing) {
     EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
     const Bytes backups[] = {{1, 2, 3}, Original(), {}};
     EXPECT_EQ(f.Read("Tav.exe.OLD"), backups[c.backup]);
+  }
+}
+
+// The file moves through one buffer a chunk at a time: pushes on and across
+// the chunk boundaries are found and changed once each, whatever the length.
+struct ChunkCase {
+  const char* name;
+  size_t length;
+  std::vector<size_t> pushes;  // offsets of the pushes of 949
+};
+
+TEST(PatchRun, PushesAroundChunkBoundaries) {
+  const size_t chunk = kPatchChunkBytes;
+  const ChunkCase cases[] = {
+      {"a push across each boundary, split after each of its bytes", 4 * chunk + 100,
+       {chunk - 4, 2 * chunk - 3, 3 * chunk - 2, 4 * chunk - 1}},
+      {"pushes ending at a boundary and starting at it", 2 * chunk + 9,
+       {chunk - 5, chunk, 2 * chunk - 5, 2 * chunk}},
+      {"the only push is across the one boundary", chunk + 1, {chunk - 4}},
+      {"a push in the last bytes of several chunks", 3 * chunk + 7, {3 * chunk + 2}},
+      {"exactly one chunk, pushes at its start and end", chunk, {0, chunk - 5}},
+      {"one byte more than a chunk, push ending in it", chunk + 1, {chunk - 4}},
+      {"two chunks without a push", 2 * chunk, {}},
+  };
+  const Bytes push949 = {0x68, 0xB5, 0x03, 0x00, 0x00};
+  for (const ChunkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes original(c.length);
+    std::mt19937 rng(11);
+    for (auto& b : original) b = std::uint8_t(rng());
+    // Near misses across the boundaries stay as they are; pushes may cover them.
+    for (size_t boundary = chunk; boundary + 3 < c.length; boundary += chunk) {
+      const Bytes nearMiss = {0x68, 0xB5, 0x04, 0x00, 0x00};
+      std::copy(nearMiss.begin(), nearMiss.end(), original.begin() + boundary - 2);
+    }
+    for (size_t at : c.pushes) std::copy(push949.begin(), push949.end(), original.begin() + at);
+    Bytes patched = original;
+    for (size_t at : c.pushes) patched[at + 1] = 0xA4;
+
+    PlayerFolder f;
+    f.Write("Tav.exe", original);
+    RunOutcome run = PatchWith(f, {});
+    const std::u16string told = c.pushes.empty()
+                                    ? u"変更箇所はありません。"
+                                    : std::u16string(1, char16_t(u'0' + c.pushes.size())) + kApplied;
+    EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(f, "Tav.exe", told)});
+    EXPECT_TRUE(f.Read("Tav.exe") == patched);
+    EXPECT_TRUE(f.Read("Tav.exe.OLD") == (c.pushes.empty() ? Bytes{} : original));
+    EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
   }
 }
 
