@@ -6,7 +6,7 @@
 
 namespace WIN32API_Library::detail {
 
-std::u16string ProgramFolder() {
+std::u16string ProgramPath() {
   constexpr std::size_t kLargestPath = 32768;
   std::string buffer(260, '\0');
   for (;;) {
@@ -18,7 +18,11 @@ std::u16string ProgramFolder() {
     }
     buffer.assign(buffer.size() * 2, '\0');  // cut short: try a larger buffer
   }
-  const std::u16string path = platform::FromAnsi(buffer);
+  return platform::FromAnsi(buffer);
+}
+
+std::u16string ProgramFolder() {
+  const std::u16string path = ProgramPath();
   const auto last = path.find_last_of(u"\\/");
   return last == std::u16string::npos ? std::u16string() : path.substr(0, last);
 }

@@ -1,9 +1,12 @@
-// The folder of the running program's executable, as the platform reports it.
+// The running program's executable and its folder, as the platform reports them.
 #pragma once
 
 #include <string>
 
 namespace WIN32API_Library::detail {
+
+// The running program's executable path; empty when the platform cannot say.
+std::u16string ProgramPath();
 
 // The executable's path up to, not including, its last separator: never ends
 // in a separator, so callers add one "\" (a program at C:\ gives "C:"). Empty

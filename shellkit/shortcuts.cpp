@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "WIN32API_Library/path_parts.h"
+#include "pathkit/program_folder.h"
 #include "platform/os.h"
 
 namespace WIN32API_Library {
@@ -42,19 +43,7 @@ AutomationValue AnyArgument(const Value& value) {
 }
 
 // The running program's name: its executable's base name.
-std::u16string ProgramName() {
-  std::string buffer(260, '\0');
-  for (;;) {
-    const std::uint32_t n =
-        CurrentOs().GetModuleFileNameA(buffer.data(), std::uint32_t(buffer.size()));
-    if (n < buffer.size() || buffer.size() >= 32768) {
-      buffer.resize(n);
-      break;
-    }
-    buffer.assign(buffer.size() * 2, '\0');  // cut short: try a larger buffer
-  }
-  return GetBaseName(platform::FromAnsi(buffer));
-}
+std::u16string ProgramName() { return GetBaseName(detail::ProgramPath()); }
 
 struct ShortcutOptions {
   const std::optional<Value>& workingFolder;

@@ -11,9 +11,6 @@
 
 namespace WIN32API_Library {
 
-// The error number raised when the shell's object cannot be created.
-inline constexpr int kCannotCreateObjectError = 429;
-
 // Writes the shortcut file `shortcutPath` pointing at `target`. Each option is
 // handed to the shortcut's property of that name as it is (a text or a number),
 // or leaves the property alone when not given; only the working folder has a

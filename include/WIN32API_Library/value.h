@@ -137,5 +137,6 @@ class Error : public std::runtime_error {
 // The error numbers the library raises itself.
 inline constexpr int kInvalidArgumentError = 5;
 inline constexpr int kFileNotFoundError = 53;
+inline constexpr int kCannotCreateObjectError = 429;  // an automation object
 
 }  // namespace WIN32API_Library
