@@ -9,6 +9,7 @@
 #include "WIN32API_Library/existing_path.h"
 #include "WIN32API_Library/network_names.h"
 #include "WIN32API_Library/path_parts.h"
+#include "pathkit/text_helpers.h"
 #include "platform/os.h"
 
 namespace WIN32API_Library {
@@ -105,15 +106,6 @@ void CloseSearch(std::uint32_t h) {
   table->resize(h);
 }
 
-std::vector<std::u16string> ItemsOf(std::u16string_view list) {
-  std::vector<std::u16string> items;
-  for (std::size_t start = 0, nul; (nul = list.find(u'\0', start)) != std::u16string_view::npos;
-       start = nul + 1) {
-    items.emplace_back(list.substr(start, nul - start));
-  }
-  return items;
-}
-
 enum class AlternateName { AsIs, UpperCased };
 
 // Appends an item to the search `h`: its name field, the field's first code
@@ -137,7 +129,7 @@ void AddItem(std::uint32_t h, std::u16string_view name, AlternateName alternate,
 void GatherServerLevel(std::uint32_t h, std::u16string_view path) {
   std::u16string providers, container = GetParentFolder(path, false);
   const std::string pattern = ToAnsi(path);
-  for (const std::u16string& n : ItemsOf(EnumNetworkNames(providers, container))) {
+  for (const std::u16string& n : text::ListItems(EnumNetworkNames(providers, container))) {
     if (!CurrentOs().PathMatchSpecA(ToAnsi(n).c_str(), pattern.c_str())) continue;
     if (GetExistingPath(n, true, 0).empty()) continue;
     AddItem(h, GetBaseName(n), AlternateName::AsIs, n);
@@ -151,12 +143,12 @@ void GatherProviderOrDomainLevel(std::uint32_t h, std::u16string_view path) {
   {
     std::u16string provider = x, containers;
     EnumNetworkNames(provider, containers);
-    for (const std::u16string& n : ItemsOf(containers)) {
+    for (const std::u16string& n : text::ListItems(containers)) {
       AddItem(h, GetBaseName(n), AlternateName::UpperCased, n);
     }
   }
   std::u16string providers, container = x;
-  for (const std::u16string& n : ItemsOf(EnumNetworkNames(providers, container))) {
+  for (const std::u16string& n : text::ListItems(EnumNetworkNames(providers, container))) {
     AddItem(h, n, AlternateName::UpperCased, n);
   }
 }

@@ -90,15 +90,6 @@ std::u16string FirstNameOnly(std::u16string_view given) {
 
 bool HoldsNul(std::u16string_view list) { return list.find(u'\0') != std::u16string_view::npos; }
 
-// The items of a NUL-separated list, in order.
-std::vector<std::u16string> ItemsOf(std::u16string_view list) {
-  std::vector<std::u16string> items;
-  for (std::size_t start = 0, nul; (nul = list.find(u'\0', start)) != std::u16string_view::npos;
-       start = nul + 1) {
-    items.emplace_back(list.substr(start, nul - start));
-  }
-  return items;
-}
 
 // The request record with its two name fields; the ANSI texts the fields point
 // to live as long as the record.
@@ -147,7 +138,7 @@ std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domai
   }
   if (!HoldsNul(providers)) return result;  // `domains` stays as the caller gave it
 
-  const std::vector<std::u16string> providerItems = ItemsOf(providers);
+  const std::vector<std::u16string> providerItems = text::ListItems(providers);
   if (!domains.empty()) {
     domains = FirstNameOnly(domains);
   } else {
@@ -158,7 +149,7 @@ std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domai
   }
   if (!HoldsNul(domains)) return result;
 
-  const std::vector<std::u16string> domainItems = ItemsOf(domains);
+  const std::vector<std::u16string> domainItems = text::ListItems(domains);
   for (const std::u16string& p : providerItems) {
     for (const std::u16string& d : domainItems) {
       request.SetNames(p, d);
@@ -172,7 +163,7 @@ namespace detail {
 
 void LookUpServerName(std::u16string_view s, std::u16string& r) {
   std::u16string providers, domains;
-  for (const std::u16string& server : ItemsOf(EnumNetworkNames(providers, domains))) {
+  for (const std::u16string& server : text::ListItems(EnumNetworkNames(providers, domains))) {
     if (EqualIgnoringCase(server, s)) {
       r = s;  // as the caller wrote it
       return;
@@ -183,14 +174,14 @@ void LookUpServerName(std::u16string_view s, std::u16string& r) {
 void LookUpProviderOrDomain(std::u16string_view s, std::u16string& r) {
   std::u16string providers, unusedDomains;
   EnumNetworkNames(providers, unusedDomains);
-  for (const std::u16string& provider : ItemsOf(providers)) {
+  for (const std::u16string& provider : text::ListItems(providers)) {
     if (EqualIgnoringCase(provider, s)) {
       r = s;  // as the caller wrote it
       return;
     }
     std::u16string oneProvider = provider, containers;
     EnumNetworkNames(oneProvider, containers);
-    for (const std::u16string& container : ItemsOf(containers)) {
+    for (const std::u16string& container : text::ListItems(containers)) {
       if (EqualIgnoringCase(container, s)) {
         r = container;  // as the network lists it
         return;

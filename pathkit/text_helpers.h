@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace WIN32API_Library::text {
 
@@ -39,6 +40,16 @@ inline char16_t SeparatorFor(std::u16string_view s) {
 // separators: the mark of a network (UNC) path.
 inline bool StartsWithTwoSeparators(std::u16string_view s) {
   return s.size() >= 2 && IsSeparator(s[0]) && IsSeparator(s[1]);
+}
+
+// The items of a NUL-separated list (each item followed by one NUL), in order.
+inline std::vector<std::u16string> ListItems(std::u16string_view list) {
+  std::vector<std::u16string> items;
+  for (std::size_t start = 0, nul; (nul = list.find(u'\0', start)) != std::u16string_view::npos;
+       start = nul + 1) {
+    items.emplace_back(list.substr(start, nul - start));
+  }
+  return items;
 }
 
 }  // namespace WIN32API_Library::text

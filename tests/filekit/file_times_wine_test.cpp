@@ -17,17 +17,17 @@
 #include "WIN32API_Library/date_conversion.h"
 #include "platform/standin/standin_os.h"
 #include "tests/pathkit/printable.h"
+#include "tests/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::Wide;
 using checks::Printable;
 using platform::Fault;
 using platform::RecordedCall;
 using platform::RecordingOs;
 using platform::ScopedOs;
-
-const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 double Time(int hour, int minute, int second) {
   return double(hour * 3600 + minute * 60 + second) / 86400.0;

@@ -10,13 +10,13 @@
 
 #include "WIN32API_Library/find_items.h"
 #include "tests/pathkit/printable.h"
+#include "tests/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::Wide;
 using checks::Printable;
-
-const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 // Z:\tmp\TavFind <pid>\ with a.txt, b.txt, c.log, a folder sub.txt and a
 // katakana name when the ANSI code page can write it.

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "WIN32API_Library/settings_files.h"
+#include "tests/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::Wide;
+using checks::Widen;
 using Read = std::variant<std::int32_t, std::u16string>;
-
-const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 std::u16string ProgramFolder() {
   wchar_t module[MAX_PATH];

@@ -17,12 +17,17 @@
 
 #include "app/main_window.h"
 #include "app/resources/resource.h"
+#include "tests/window_driver.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using tav::kCommand932Id;
 using tav::kCommand949Id;
+using WIN32API_Library::driving::ClassName;
+using WIN32API_Library::driving::kDeadlineMs;
+using WIN32API_Library::driving::WaitFor;
+using WIN32API_Library::driving::WindowText;
 
 constexpr wchar_t kCaption[] = L"TavPlayer CodePage fix patch";
 constexpr wchar_t kToolName[] = L"TavCodePagePatch.exe";
@@ -30,20 +35,6 @@ constexpr wchar_t kTarget[] = L"Tav.exe";
 // Places that a press of "Japanese (932)" changes in the sample player (see
 // sample/tav_sample.c).
 constexpr int kSamplePushesOf949 = 5;
-// Only a run that hangs ever waits this long.
-constexpr ULONGLONG kDeadlineMs = 15000;
-
-// Polls `done` until it holds or the deadline passes.
-template <class Condition>
-bool WaitFor(Condition done) {
-  const ULONGLONG end = GetTickCount64() + kDeadlineMs;
-  while (!done()) {
-    if (GetTickCount64() > end) return false;
-    Sleep(10);
-  }
-  return true;
-}
-
 // A path of the build tree, as Wine shows the Linux root.
 std::wstring FromBuildTree(std::string_view unixPath) {
   std::wstring path = L"Z:";
@@ -255,19 +246,6 @@ bool KeepsCreationTimes(const PlayerFolder& folder) {
 
 // ---------------------------------------------------------------------------
 // The running tool.
-
-std::wstring ClassName(HWND window) {
-  wchar_t name[256] = {};
-  GetClassNameW(window, name, 256);
-  return name;
-}
-
-std::wstring WindowText(HWND window) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
 
 struct WindowSearch {
   DWORD processId;

@@ -9,30 +9,16 @@
 
 #include "WIN32API_Library/existing_path.h"
 #include "tests/pathkit/printable.h"
+#include "tests/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::Wide;
+using checks::Widen;
+using checks::OnDiskFormOf;
 using namespace std::string_literals;
 using checks::Printable;
-
-const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-
-std::u16string Widen(const std::string& ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
-}
-
-// The path with every name written as the file system writes it: through the
-// short form, which the file system builds from the names it holds.
-std::u16string OnDiskFormOf(const std::u16string& path) {
-  wchar_t shortForm[MAX_PATH];
-  wchar_t longForm[MAX_PATH];
-  const DWORD s = GetShortPathNameW(Wide(path), shortForm, MAX_PATH);
-  if (s == 0 || s >= MAX_PATH) return {};
-  const DWORD n = GetLongPathNameW(shortForm, longForm, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  return std::u16string(reinterpret_cast<const char16_t*>(longForm), n);
-}
 
 std::u16string LowerAscii(std::u16string s) {
   for (char16_t& c : s)

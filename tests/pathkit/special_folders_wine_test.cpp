@@ -12,23 +12,16 @@
 #include "WIN32API_Library/existing_path.h"
 #include "WIN32API_Library/special_folders.h"
 #include "tests/pathkit/printable.h"
+#include "tests/pathkit/special_folder_names.h"
+#include "tests/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::Wide;
+using checks::OnDiskFormOf;
 using checks::Printable;
-
-const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-
-std::u16string OnDiskFormOf(const std::u16string& path) {
-  wchar_t shortForm[MAX_PATH];
-  wchar_t longForm[MAX_PATH];
-  const DWORD s = GetShortPathNameW(Wide(path), shortForm, MAX_PATH);
-  if (s == 0 || s >= MAX_PATH) return {};
-  const DWORD n = GetLongPathNameW(shortForm, longForm, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  return std::u16string(reinterpret_cast<const char16_t*>(longForm), n);
-}
+using namespace checks;
 
 // The folder of the number as the shell names it and the file system writes
 // it, with one trailing "\"; empty when the shell has no path for it or the
@@ -41,47 +34,8 @@ std::u16string ExpectedFolder(int number) {
   return folder.back() == u'\\' ? folder : folder + u"\\";
 }
 
-struct NamedFolder {
-  std::u16string name;
-  int number;
-};
-
-const NamedFolder kEnglishNames[] = {
-    {u"DESKTOP", 0},          {u"PERSONAL", 5},          {u"MYDOCUMENTS", 5},
-    {u"DRIVES", 17},          {u"MYCOMPUTER", 17},       {u"NETWORK", 19},
-    {u"MYNETWORK", 19},       {u"CONTROLS", 3},          {u"CONTROLPANEL", 3},
-    {u"BITBUCKET", 10},       {u"RECYCLEBIN", 10},       {u"PROGRAMS", 2},
-    {u"FAVORITES", 6},        {u"STARTUP", 7},           {u"RECENT", 8},
-    {u"SENDTO", 9},           {u"STARTMENU", 11},        {u"DESKTOPDIRECTORY", 16},
-    {u"NETHOOD", 19},         {u"FONTS", 20},            {u"TEMPLATES", 21},
-    {u"COMMON_STARTMENU", 22}, {u"COMMON_PROGRAMS", 23}, {u"COMMON_STARTUP", 24},
-    {u"COMMON_DESKTOPDIRECTORY", 25}, {u"APPDATA", 26},
-};
-const NamedFolder kJapaneseNames[] = {
-    {u"デスクトップ", 0},   {u"マイ ドキュメント", 5}, {u"マイ コンピュータ", 17},
-    {u"マイ ネットワーク", 19}, {u"コントロール パネル", 3}, {u"ごみ箱", 10},
-    {u"プログラム", 2},     {u"お気に入り", 6},       {u"スタートアップ", 7},
-    {u"最近使ったファイル", 8}, {u"送る", 9},            {u"スタート メニュー", 11},
-    {u"フォント", 20},
-};
-
-std::u16string Lower(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return s;
-}
-std::u16string Capitalised(std::u16string s) {
-  s = Lower(std::move(s));
-  if (!s.empty() && s[0] >= u'a' && s[0] <= u'z') s[0] = char16_t(s[0] - u'a' + u'A');
-  return s;
-}
-
 TEST(SpecialFoldersOnTheShell, EveryNameAndNumberGivesTheShellsFolder) {
-  std::vector<NamedFolder> cases;
-  for (const NamedFolder& row : kEnglishNames)
-    for (const auto& written : {row.name, Lower(row.name), Capitalised(row.name)})
-      cases.push_back({written, row.number});
-  for (const NamedFolder& row : kJapaneseNames) cases.push_back(row);
+  const std::vector<NamedFolder> cases = EveryWrittenName();
 
   int withPath = 0;
   for (const NamedFolder& c : cases) {

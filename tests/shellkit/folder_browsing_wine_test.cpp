@@ -15,7 +15,7 @@
 #include "WIN32API_Library/folder_browsing.h"
 #include "platform/standin/standin_os.h"
 #include "tests/pathkit/printable.h"
-#include "tests/shellkit/window_driver.h"
+#include "tests/window_driver.h"
 
 namespace WIN32API_Library {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "WIN32API_Library/shortcuts.h"
 #include "tests/pathkit/printable.h"
-#include "tests/shellkit/window_driver.h"
+#include "tests/window_driver.h"
 
 namespace WIN32API_Library {
 namespace {
