@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "WIN32API_Library/existing_path.h"
 #include "WIN32API_Library/path_parts.h"
+#include "filekit/date_arithmetic.h"
 #include "pathkit/program_folder.h"
 #include "platform/os.h"
 
@@ -29,41 +31,17 @@ std::u16string DecimalText(double number) {
   return Ascii(std::string_view(digits, std::size_t(end - digits)));
 }
 
-// Days since 30 December 1899 as a calendar date (proleptic Gregorian).
-void CivilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day) {
-  // Shifted to days since 1 March 0000, in 400-year eras.
-  const std::int64_t z = days + 693899;  // 30 December 1899 is day 693899 of that count
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t dayOfEra = z - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-  day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-  month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-  year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-}
-
-// A date as YYYY-MM-DD, with " hh:mm:ss" when it has a time of day. As in the
-// date values' own convention, the fraction is the time of day whatever the
-// sign of the whole part.
+// A date as YYYY-MM-DD, with " hh:mm:ss" when it has a time of day, read as
+// every date value is read (the fraction is the time of day whatever the sign
+// of the whole part); a value that names no date is written as a number.
 std::u16string DateText(double days) {
-  if (!std::isfinite(days) || std::fabs(days) > 1e9) return DecimalText(days);
-  double whole = std::trunc(days);
-  std::int64_t seconds = std::llround(std::fabs(days - whole) * 86400.0);
-  if (seconds == 86400) {  // rounded up to the next midnight: the next calendar day
-    seconds = 0;
-    whole += 1;
-  }
-  std::int64_t year = 0;
-  int month = 0, day = 0;
-  CivilFromDays(std::int64_t(whole), year, month, day);
-  char out[64];
-  int n = std::snprintf(out, sizeof out, "%04lld-%02d-%02d", static_cast<long long>(year), month,
-                        day);
-  if (seconds != 0)
-    n += std::snprintf(out + n, sizeof out - std::size_t(n), " %02d:%02d:%02d",
-                       int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
+  const std::optional<platform::SystemTime> date = filekit::CalendarOfDate(days);
+  if (!date) return DecimalText(days);
+  char out[32];
+  int n = std::snprintf(out, sizeof out, "%04d-%02d-%02d", date->year, date->month, date->day);
+  if (date->hour != 0 || date->minute != 0 || date->second != 0)
+    n += std::snprintf(out + n, sizeof out - std::size_t(n), " %02d:%02d:%02d", date->hour,
+                       date->minute, date->second);
   return Ascii(std::string_view(out, std::size_t(n)));
 }
 

@@ -505,8 +505,7 @@ class Win32Os final : public Os {
 
   void ShowMessage(WindowHandle owner, std::u16string_view text,
                    std::u16string_view caption) override {
-    std::u16string t(text), c(caption);
-    ::MessageBoxW(ToHwnd(owner), Wide(t), Wide(c), MB_OK);
+    ShowMessageBox(owner, text, caption, MB_OK);
   }
   void ProcessPendingEvents() override {
     MSG m;
