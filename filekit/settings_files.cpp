@@ -135,9 +135,10 @@ std::variant<std::int32_t, std::u16string> ReadIniValue(std::u16string_view file
   }
   const std::string fallbackText = ToAnsi(std::visit(TextOfValue{}, fallback.storage()));
   std::string buffer(kReadBufferSize, '\0');
-  CurrentOs().GetPrivateProfileStringA(ansiSection.c_str(), ansiKey.c_str(), fallbackText.c_str(),
-                                       buffer.data(), kReadBufferSize, file.c_str());
-  buffer.resize(std::min(buffer.find('\0'), buffer.size()));
+  const std::uint32_t copied = CurrentOs().GetPrivateProfileStringA(
+      ansiSection.c_str(), ansiKey.c_str(), fallbackText.c_str(), buffer.data(), kReadBufferSize,
+      file.c_str());
+  buffer.resize(std::min({std::size_t(copied), buffer.find('\0'), buffer.size()}));
   return platform::FromAnsi(buffer);
 }
 

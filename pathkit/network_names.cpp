@@ -39,7 +39,8 @@ class NetworkEnumeration {
     }
   }
   ~NetworkEnumeration() {
-    if (open_) CurrentOs().WNetCloseEnum(handle_);
+    // A close that fails leaves nothing the caller could do.
+    if (open_) (void)CurrentOs().WNetCloseEnum(handle_);
   }
   NetworkEnumeration(const NetworkEnumeration&) = delete;
   NetworkEnumeration& operator=(const NetworkEnumeration&) = delete;

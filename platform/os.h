@@ -69,8 +69,8 @@ struct NetResourceA {
 // The folder selection dialog's description (BROWSEINFOA without the parts the
 // library never sets). The callback is the dialog's own: it receives the
 // dialog window, the message, its parameter and `callbackData`.
-using BrowseCallback = int (*)(WindowHandle dialog, std::uint32_t message,
-                               std::intptr_t param, std::intptr_t data);
+using BrowseCallback = int (*)(WindowHandle dialog, std::uint32_t message, std::intptr_t param,
+                               std::intptr_t data);
 struct BrowseInfoA {
   WindowHandle owner = 0;
   const void* root = nullptr;  // item identifier list, or none for the desktop
@@ -104,10 +104,11 @@ class AutomationObject {
   // Calls method `name` (or gets property `name` when `getProperty`) with the
   // arguments; false when the object reports an error, with its number and
   // description.
-  virtual bool Call(std::u16string_view name, const std::vector<AutomationValue>& args,
-                    bool getProperty, AutomationValue* result, AutomationError* error) = 0;
-  virtual bool Put(std::u16string_view name, const AutomationValue& value,
-                   AutomationError* error) = 0;
+  [[nodiscard]] virtual bool Call(std::u16string_view name,
+                                  const std::vector<AutomationValue>& args, bool getProperty,
+                                  AutomationValue* result, AutomationError* error) = 0;
+  [[nodiscard]] virtual bool Put(std::u16string_view name, const AutomationValue& value,
+                                 AutomationError* error) = 0;
 };
 
 class Os {
@@ -115,97 +116,125 @@ class Os {
   virtual ~Os() = default;
 
   // Text in the system's ANSI code page (CP_ACP), both ways.
-  virtual std::string AnsiFromText(std::u16string_view text) = 0;
-  virtual std::u16string TextFromAnsi(std::string_view ansi) = 0;
+  [[nodiscard]] virtual std::string AnsiFromText(std::u16string_view text) = 0;
+  [[nodiscard]] virtual std::u16string TextFromAnsi(std::string_view ansi) = 0;
 
   // File names, drives, attributes.
-  virtual std::uint32_t GetShortPathNameA(const char* path, char* buffer, std::uint32_t size) = 0;
-  virtual std::uint32_t GetLongPathNameA(const char* path, char* buffer, std::uint32_t size) = 0;
-  virtual std::uint32_t GetLogicalDrives() = 0;
-  virtual std::uint32_t GetDriveTypeA(const char* root) = 0;
-  virtual std::uint32_t GetFileAttributesA(const char* path) = 0;
-  virtual bool GetFileAttributesExA(const char* path, FileAttributeData* data) = 0;
+  [[nodiscard]] virtual std::uint32_t GetShortPathNameA(const char* path, char* buffer,
+                                                        std::uint32_t size) = 0;
+  [[nodiscard]] virtual std::uint32_t GetLongPathNameA(const char* path, char* buffer,
+                                                       std::uint32_t size) = 0;
+  [[nodiscard]] virtual std::uint32_t GetLogicalDrives() = 0;
+  [[nodiscard]] virtual std::uint32_t GetDriveTypeA(const char* root) = 0;
+  [[nodiscard]] virtual std::uint32_t GetFileAttributesA(const char* path) = 0;
+  [[nodiscard]] virtual bool GetFileAttributesExA(const char* path, FileAttributeData* data) = 0;
   // Nonzero (FILE_ATTRIBUTE_DIRECTORY on Windows) for an existing folder.
-  virtual std::uint32_t PathIsDirectoryA(const char* path) = 0;
-  virtual bool CreateDirectoryA(const char* path) = 0;
-  virtual bool PathMatchSpecA(const char* name, const char* spec) = 0;
+  [[nodiscard]] virtual std::uint32_t PathIsDirectoryA(const char* path) = 0;
+  [[nodiscard]] virtual bool CreateDirectoryA(const char* path) = 0;
+  [[nodiscard]] virtual bool PathMatchSpecA(const char* name, const char* spec) = 0;
 
   // Files. Share mode, disposition and flags are the Win32 values.
-  virtual Handle CreateFileA(const char* path, std::uint32_t access, std::uint32_t shareMode,
-                             std::uint32_t disposition, std::uint32_t flags) = 0;
-  virtual bool ReadFile(Handle file, void* buffer, std::uint32_t toRead, std::uint32_t* read) = 0;
-  virtual bool WriteFile(Handle file, const void* buffer, std::uint32_t toWrite,
-                         std::uint32_t* written) = 0;
-  virtual bool FlushFileBuffers(Handle file) = 0;
-  virtual bool CloseHandle(Handle object) = 0;
-  virtual bool GetFileTime(Handle file, FileTime* creation, FileTime* lastAccess,
-                           FileTime* lastWrite) = 0;
-  virtual bool SetFileTime(Handle file, const FileTime* creation, const FileTime* lastAccess,
-                           const FileTime* lastWrite) = 0;
-  virtual bool DeleteFileA(const char* path) = 0;
-  virtual bool MoveFileA(const char* from, const char* to) = 0;
-  virtual Handle FindFirstFileA(const char* pattern, FindDataA* data) = 0;
-  virtual bool FindNextFileA(Handle find, FindDataA* data) = 0;
-  virtual bool FindClose(Handle find) = 0;
+  [[nodiscard]] virtual Handle CreateFileA(const char* path, std::uint32_t access,
+                                           std::uint32_t shareMode, std::uint32_t disposition,
+                                           std::uint32_t flags) = 0;
+  [[nodiscard]] virtual bool ReadFile(Handle file, void* buffer, std::uint32_t toRead,
+                                      std::uint32_t* read) = 0;
+  [[nodiscard]] virtual bool WriteFile(Handle file, const void* buffer, std::uint32_t toWrite,
+                                       std::uint32_t* written) = 0;
+  [[nodiscard]] virtual bool FlushFileBuffers(Handle file) = 0;
+  [[nodiscard]] virtual bool CloseHandle(Handle object) = 0;
+  [[nodiscard]] virtual bool GetFileTime(Handle file, FileTime* creation, FileTime* lastAccess,
+                                         FileTime* lastWrite) = 0;
+  [[nodiscard]] virtual bool SetFileTime(Handle file, const FileTime* creation,
+                                         const FileTime* lastAccess, const FileTime* lastWrite) = 0;
+  [[nodiscard]] virtual bool DeleteFileA(const char* path) = 0;
+  [[nodiscard]] virtual bool MoveFileA(const char* from, const char* to) = 0;
+  [[nodiscard]] virtual Handle FindFirstFileA(const char* pattern, FindDataA* data) = 0;
+  [[nodiscard]] virtual bool FindNextFileA(Handle find, FindDataA* data) = 0;
+  [[nodiscard]] virtual bool FindClose(Handle find) = 0;
   // CreateFileA with all seven of its arguments, for callers that hand over
   // their own security attributes (a SECURITY_ATTRIBUTES pointer value, 0 for
   // none) and template file (0 for none).
-  virtual Handle CreateFileFullA(const char* path, std::uint32_t access, std::uint32_t shareMode,
-                                 std::intptr_t securityAttributes, std::uint32_t disposition,
-                                 std::uint32_t flags, Handle templateFile) = 0;
+  [[nodiscard]] virtual Handle CreateFileFullA(const char* path, std::uint32_t access,
+                                               std::uint32_t shareMode,
+                                               std::intptr_t securityAttributes,
+                                               std::uint32_t disposition, std::uint32_t flags,
+                                               Handle templateFile) = 0;
 
   // Moves the file pointer (SetFilePointerEx); `method` is the Win32 value,
   // FILE_BEGIN (0), FILE_CURRENT (1) or FILE_END (2).
-  virtual bool SetFilePointerEx(Handle file, std::int64_t distance, std::uint32_t method) = 0;
+  [[nodiscard]] virtual bool SetFilePointerEx(Handle file, std::int64_t distance,
+                                              std::uint32_t method) = 0;
+
+  // The tool's own files, by their real names whatever the system code page:
+  // the wide forms. Paths are NUL-terminated UTF-16.
+  [[nodiscard]] virtual Handle CreateFileW(const char16_t* path, std::uint32_t access,
+                                           std::uint32_t shareMode, std::uint32_t disposition,
+                                           std::uint32_t flags) = 0;
+  [[nodiscard]] virtual bool GetFileAttributesExW(const char16_t* path, FileAttributeData* data) = 0;
+  [[nodiscard]] virtual bool DeleteFileW(const char16_t* path) = 0;
+  // `flags` are the Win32 MOVEFILE_* bits.
+  [[nodiscard]] virtual bool MoveFileExW(const char16_t* from, const char16_t* to,
+                                         std::uint32_t flags) = 0;
+  // A second name `link` for the existing file `existing`; fails where the
+  // volume has no hard links or `link` is taken.
+  [[nodiscard]] virtual bool CreateHardLinkW(const char16_t* link, const char16_t* existing) = 0;
+  [[nodiscard]] virtual bool CopyFileW(const char16_t* from, const char16_t* to,
+                                       bool failIfExists) = 0;
 
   // Settings files.
-  virtual std::uint32_t GetPrivateProfileStringA(const char* section, const char* key,
-                                                 const char* fallback, char* buffer,
-                                                 std::uint32_t size, const char* file) = 0;
-  virtual std::uint32_t GetPrivateProfileIntA(const char* section, const char* key,
-                                              std::int32_t fallback, const char* file) = 0;
-  virtual bool WritePrivateProfileStringA(const char* section, const char* key,
-                                          const char* value, const char* file) = 0;
+  [[nodiscard]] virtual std::uint32_t GetPrivateProfileStringA(const char* section, const char* key,
+                                                               const char* fallback, char* buffer,
+                                                               std::uint32_t size,
+                                                               const char* file) = 0;
+  [[nodiscard]] virtual std::uint32_t GetPrivateProfileIntA(const char* section, const char* key,
+                                                            std::int32_t fallback,
+                                                            const char* file) = 0;
+  [[nodiscard]] virtual bool WritePrivateProfileStringA(const char* section, const char* key,
+                                                        const char* value, const char* file) = 0;
 
   // Time.
-  virtual bool FileTimeToSystemTime(const FileTime* in, SystemTime* out) = 0;
-  virtual bool SystemTimeToFileTime(const SystemTime* in, FileTime* out) = 0;
-  virtual bool FileTimeToLocalFileTime(const FileTime* in, FileTime* out) = 0;
-  virtual bool LocalFileTimeToFileTime(const FileTime* in, FileTime* out) = 0;
+  [[nodiscard]] virtual bool FileTimeToSystemTime(const FileTime* in, SystemTime* out) = 0;
+  [[nodiscard]] virtual bool SystemTimeToFileTime(const SystemTime* in, FileTime* out) = 0;
+  [[nodiscard]] virtual bool FileTimeToLocalFileTime(const FileTime* in, FileTime* out) = 0;
+  [[nodiscard]] virtual bool LocalFileTimeToFileTime(const FileTime* in, FileTime* out) = 0;
   // Milliseconds since start-up (GetTickCount64), for bounded retries.
-  virtual std::uint64_t GetTickCount64() = 0;
+  [[nodiscard]] virtual std::uint64_t GetTickCount64() = 0;
 
   // The running program and loadable libraries.
-  virtual std::uint32_t GetModuleFileNameA(char* buffer, std::uint32_t size) = 0;
-  virtual Handle LoadLibraryA(const char* file) = 0;  // 0 when it cannot be loaded
-  virtual bool HasProcAddress(Handle module, const char* routine) = 0;  // GetProcAddress != 0
-  virtual bool FreeLibrary(Handle module) = 0;
+  [[nodiscard]] virtual std::uint32_t GetModuleFileNameA(char* buffer, std::uint32_t size) = 0;
+  [[nodiscard]] virtual Handle LoadLibraryA(const char* file) = 0;  // 0 when it cannot be loaded
+  [[nodiscard]] virtual bool HasProcAddress(Handle module,
+                                            const char* routine) = 0;  // GetProcAddress != 0
+  [[nodiscard]] virtual bool FreeLibrary(Handle module) = 0;
 
   // Network enumeration (mpr). `request` may be null for the top of the network.
-  virtual std::uint32_t WNetOpenEnumA(std::uint32_t scope, std::uint32_t type,
-                                      std::uint32_t usage, const NetResourceA* request,
-                                      Handle* enumeration) = 0;
-  virtual std::uint32_t WNetEnumResourceA(Handle enumeration, std::uint32_t* count, void* buffer,
-                                          std::uint32_t* size) = 0;
-  virtual std::uint32_t WNetCloseEnum(Handle enumeration) = 0;
+  [[nodiscard]] virtual std::uint32_t WNetOpenEnumA(std::uint32_t scope, std::uint32_t type,
+                                                    std::uint32_t usage,
+                                                    const NetResourceA* request,
+                                                    Handle* enumeration) = 0;
+  [[nodiscard]] virtual std::uint32_t WNetEnumResourceA(Handle enumeration, std::uint32_t* count,
+                                                        void* buffer, std::uint32_t* size) = 0;
+  [[nodiscard]] virtual std::uint32_t WNetCloseEnum(Handle enumeration) = 0;
 
   // Network names are compared as the platform compares texts for the user:
   // locale-aware, letter case ignored, the two whole texts (lstrcmpiA); 0 when
   // they are equal.
-  virtual int lstrcmpiA(const char* a, const char* b) = 0;
+  [[nodiscard]] virtual int lstrcmpiA(const char* a, const char* b) = 0;
 
   // Shell.
-  virtual bool SHGetSpecialFolderPathA(WindowHandle owner, char* buffer, int folder,
-                                       bool create) = 0;
+  [[nodiscard]] virtual bool SHGetSpecialFolderPathA(WindowHandle owner, char* buffer, int folder,
+                                                     bool create) = 0;
   // Shows the dialog; returns the chosen item identifier list (freed with
   // FreeItemIdList), or null when the user cancels.
-  virtual void* SHBrowseForFolderA(const BrowseInfoA& info) = 0;
-  virtual bool SHGetPathFromIDListA(const void* itemIdList, char* buffer) = 0;
+  [[nodiscard]] virtual void* SHBrowseForFolderA(const BrowseInfoA& info) = 0;
+  [[nodiscard]] virtual bool SHGetPathFromIDListA(const void* itemIdList, char* buffer) = 0;
   virtual void FreeItemIdList(void* itemIdList) = 0;  // the shell allocator's free
-  virtual std::intptr_t SendMessageA(WindowHandle window, std::uint32_t message,
-                                     std::uintptr_t wParam, std::intptr_t lParam) = 0;
+  [[nodiscard]] virtual std::intptr_t SendMessageA(WindowHandle window, std::uint32_t message,
+                                                   std::uintptr_t wParam, std::intptr_t lParam) = 0;
   // CLSIDFromProgID + CoCreateInstance(IDispatch); null when it cannot be made.
-  virtual std::shared_ptr<AutomationObject> CreateAutomationObject(std::u16string_view progId) = 0;
+  [[nodiscard]] virtual std::shared_ptr<AutomationObject> CreateAutomationObject(
+      std::u16string_view progId) = 0;
 
   // Window system, for the patch tool. The message box shows `text` with an OK
   // button and no icon, modal to `owner`, through the Unicode call so Japanese
@@ -218,8 +247,8 @@ class Os {
   // A message box of the given MessageBox style (buttons and icon), modal to
   // `owner`, through the Unicode call; returns the button pressed (0 when the
   // box could not be shown).
-  virtual int ShowMessageBox(WindowHandle owner, std::u16string_view text,
-                             std::u16string_view caption, std::uint32_t style) = 0;
+  [[nodiscard]] virtual int ShowMessageBox(WindowHandle owner, std::u16string_view text,
+                                           std::u16string_view caption, std::uint32_t style) = 0;
 };
 
 // The Os every library procedure uses. On Windows it is the real one unless a

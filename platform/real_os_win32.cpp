@@ -42,6 +42,17 @@ void FromWin(const WIN32_FIND_DATAA& w, FindDataA* d) {
   d->alternateFileName = w.cAlternateFileName;
 }
 
+void FromWin(const WIN32_FILE_ATTRIBUTE_DATA& w, FileAttributeData* d) {
+  d->attributes = w.dwFileAttributes;
+  d->creation = FromWin(w.ftCreationTime);
+  d->lastAccess = FromWin(w.ftLastAccessTime);
+  d->lastWrite = FromWin(w.ftLastWriteTime);
+  d->sizeHigh = w.nFileSizeHigh;
+  d->sizeLow = w.nFileSizeLow;
+}
+
+const wchar_t* Wide(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }
+
 // Owns a BSTR.
 class Bstr {
  public:
@@ -294,12 +305,7 @@ class Win32Os final : public Os {
   bool GetFileAttributesExA(const char* path, FileAttributeData* data) override {
     WIN32_FILE_ATTRIBUTE_DATA w{};
     if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &w)) return false;
-    data->attributes = w.dwFileAttributes;
-    data->creation = FromWin(w.ftCreationTime);
-    data->lastAccess = FromWin(w.ftLastAccessTime);
-    data->lastWrite = FromWin(w.ftLastWriteTime);
-    data->sizeHigh = w.nFileSizeHigh;
-    data->sizeLow = w.nFileSizeLow;
+    FromWin(w, data);
     return true;
   }
   std::uint32_t PathIsDirectoryA(const char* path) override {
@@ -374,6 +380,28 @@ class Win32Os final : public Os {
     LARGE_INTEGER d{};
     d.QuadPart = distance;
     return ::SetFilePointerEx(ToWin(file), d, nullptr, method) != FALSE;
+  }
+
+  Handle CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t shareMode,
+                     std::uint32_t disposition, std::uint32_t flags) override {
+    return FromWin(
+        ::CreateFileW(Wide(path), access, shareMode, nullptr, disposition, flags, nullptr));
+  }
+  bool GetFileAttributesExW(const char16_t* path, FileAttributeData* data) override {
+    WIN32_FILE_ATTRIBUTE_DATA w{};
+    if (!::GetFileAttributesExW(Wide(path), GetFileExInfoStandard, &w)) return false;
+    FromWin(w, data);
+    return true;
+  }
+  bool DeleteFileW(const char16_t* path) override { return ::DeleteFileW(Wide(path)); }
+  bool MoveFileExW(const char16_t* from, const char16_t* to, std::uint32_t flags) override {
+    return ::MoveFileExW(Wide(from), Wide(to), flags);
+  }
+  bool CreateHardLinkW(const char16_t* link, const char16_t* existing) override {
+    return ::CreateHardLinkW(Wide(link), Wide(existing), nullptr);
+  }
+  bool CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) override {
+    return ::CopyFileW(Wide(from), Wide(to), failIfExists);
   }
 
   std::uint32_t GetPrivateProfileStringA(const char* section, const char* key,

@@ -24,7 +24,9 @@ class UniqueHandle {
   bool valid() const { return h_ != kInvalidHandle; }
   Handle release() { return std::exchange(h_, kInvalidHandle); }
   void reset(Handle h = kInvalidHandle) {
-    if (h_ != kInvalidHandle) CurrentOs().CloseHandle(h_);
+    // Closing a valid handle releases it even when the call reports failure;
+    // there is nothing left to do about one.
+    if (h_ != kInvalidHandle) (void)CurrentOs().CloseHandle(h_);
     h_ = h;
   }
 

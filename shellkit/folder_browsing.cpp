@@ -68,8 +68,9 @@ std::int32_t BrowseCallback(WindowHandle dialog, std::uint32_t message, std::int
                             std::intptr_t) {
   if (message == kBffmInitialized) {
     const std::string start = platform::ToAnsi(BrowseStartPath);
-    CurrentOs().SendMessageA(dialog, kBffmSetSelectionA, kSelectionIsPath,
-                             reinterpret_cast<std::intptr_t>(start.c_str()));
+    // The dialog answers this message with nothing to examine.
+    (void)CurrentOs().SendMessageA(dialog, kBffmSetSelectionA, kSelectionIsPath,
+                                   reinterpret_cast<std::intptr_t>(start.c_str()));
   }
   return 0;
 }

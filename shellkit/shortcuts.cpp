@@ -101,7 +101,8 @@ std::u16string MakeShortcut(std::u16string_view target, std::u16string_view shor
   std::u16string text = kShortcutFailed;
   text += u"\r\n\r\n";
   text += shortcutPath;
-  CurrentOs().ShowMessageBox(0, text, ProgramName(), kCriticalIconOkOnly);
+  // Its one button is all the answer there is.
+  (void)CurrentOs().ShowMessageBox(0, text, ProgramName(), kCriticalIconOkOnly);
   return {};
 }
 

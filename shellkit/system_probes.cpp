@@ -15,7 +15,8 @@ class LoadedLibrary {
   explicit LoadedLibrary(const std::string& file)
       : module_(CurrentOs().LoadLibraryA(file.c_str())) {}
   ~LoadedLibrary() {
-    if (module_ != 0) CurrentOs().FreeLibrary(module_);
+    // A library that fails to unload leaves the caller nothing to do.
+    if (module_ != 0) (void)CurrentOs().FreeLibrary(module_);
   }
   LoadedLibrary(const LoadedLibrary&) = delete;
   LoadedLibrary& operator=(const LoadedLibrary&) = delete;

@@ -71,6 +71,23 @@ class ForwardingOs : public Os {
   bool SetFilePointerEx(Handle h, std::int64_t d, std::uint32_t m) override {
     return target_.SetFilePointerEx(h, d, m);
   }
+  Handle CreateFileW(const char16_t* p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
+                     std::uint32_t f) override {
+    return target_.CreateFileW(p, a, s, d, f);
+  }
+  bool GetFileAttributesExW(const char16_t* p, FileAttributeData* d) override {
+    return target_.GetFileAttributesExW(p, d);
+  }
+  bool DeleteFileW(const char16_t* p) override { return target_.DeleteFileW(p); }
+  bool MoveFileExW(const char16_t* f, const char16_t* t, std::uint32_t x) override {
+    return target_.MoveFileExW(f, t, x);
+  }
+  bool CreateHardLinkW(const char16_t* l, const char16_t* e) override {
+    return target_.CreateHardLinkW(l, e);
+  }
+  bool CopyFileW(const char16_t* f, const char16_t* t, bool x) override {
+    return target_.CopyFileW(f, t, x);
+  }
   std::uint32_t GetPrivateProfileStringA(const char* s, const char* k, const char* d, char* b,
                                          std::uint32_t n, const char* f) override {
     return target_.GetPrivateProfileStringA(s, k, d, b, n, f);
@@ -194,6 +211,14 @@ class RecordingOs : public ForwardingOs {
   bool DeleteFileA(const char* p) override;
   bool MoveFileA(const char* f, const char* t) override;
   bool SetFilePointerEx(Handle h, std::int64_t d, std::uint32_t m) override;
+  // Wide paths are recorded in UTF-8.
+  Handle CreateFileW(const char16_t* p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
+                     std::uint32_t f) override;
+  bool GetFileAttributesExW(const char16_t* p, FileAttributeData* d) override;
+  bool DeleteFileW(const char16_t* p) override;
+  bool MoveFileExW(const char16_t* f, const char16_t* t, std::uint32_t x) override;
+  bool CreateHardLinkW(const char16_t* l, const char16_t* e) override;
+  bool CopyFileW(const char16_t* f, const char16_t* t, bool x) override;
   bool FileTimeToSystemTime(const FileTime* i, SystemTime* o) override;
   bool SystemTimeToFileTime(const SystemTime* i, FileTime* o) override;
   bool FileTimeToLocalFileTime(const FileTime* i, FileTime* o) override;
@@ -275,6 +300,15 @@ class ScriptedOs : public Os {
     return kInvalidHandle;
   }
   bool SetFilePointerEx(Handle, std::int64_t, std::uint32_t) override { return false; }
+  Handle CreateFileW(const char16_t*, std::uint32_t, std::uint32_t, std::uint32_t,
+                     std::uint32_t) override {
+    return kInvalidHandle;
+  }
+  bool GetFileAttributesExW(const char16_t*, FileAttributeData*) override { return false; }
+  bool DeleteFileW(const char16_t*) override { return false; }
+  bool MoveFileExW(const char16_t*, const char16_t*, std::uint32_t) override { return false; }
+  bool CreateHardLinkW(const char16_t*, const char16_t*) override { return false; }
+  bool CopyFileW(const char16_t*, const char16_t*, bool) override { return false; }
   std::uint32_t GetPrivateProfileStringA(const char*, const char*, const char*, char* b,
                                          std::uint32_t n, const char*) override {
     if (n) b[0] = 0;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,9 +37,10 @@ class PlayerFolder {
     CreateDirectoryA(dir_.c_str(), nullptr);
   }
   ~PlayerFolder() {
-    for (const char* name : {"Tav.exe", "Tav.exe.tmp", "Tav.exe.OLD"}) {
+    for (const char* name : {"Tav.exe", "Tav.exe.tmp", "Tav.exe.OLD", "Tav.exe.OLD.tmp"}) {
       SetFileAttributesA(Path(name).c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileA(Path(name).c_str());
+      RemoveDirectoryA(Path(name).c_str());
     }
     RemoveDirectoryA(dir_.c_str());
   }
@@ -51,6 +54,16 @@ class PlayerFolder {
     WriteFile(h, b.data(), DWORD(b.size()), &n, nullptr);
     CloseHandle(h);
     ASSERT_EQ(n, b.size());
+  }
+  // The year of the file's last-write time (UTC); 0 when it cannot be read.
+  int LastWriteYear(const std::string& name) const {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    SYSTEMTIME fields{};
+    if (!GetFileAttributesExA(Path(name).c_str(), GetFileExInfoStandard, &data) ||
+        !FileTimeToSystemTime(&data.ftLastWriteTime, &fields)) {
+      return 0;
+    }
+    return fields.wYear;
   }
   bool Exists(const std::string& name) const {
     return GetFileAttributesA(Path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -188,7 +201,7 @@ TEST(PatchRun, FileCallsTakeTheirArguments) {
   RunOutcome run = PatchWith(f, {});
   std::vector<std::vector<std::string>> opens;
   for (const auto& c : run.calls)
-    if (c.function == "CreateFileA") opens.push_back(c.args);
+    if (c.function == "CreateFileW") opens.push_back(c.args);
   const std::string target = f.Path("Tav.exe");
   // path, access, share mode, disposition, attributes
   EXPECT_EQ(opens, (std::vector<std::vector<std::string>>{
@@ -196,13 +209,39 @@ TEST(PatchRun, FileCallsTakeTheirArguments) {
                        {target + ".tmp", "1073741824", "0", "2", "32"}}));
 }
 
-// Every call of a run fails in turn: Tav.exe is never missing or partial.
+// What any run must leave, whatever failed: Tav.exe whole (the original or
+// the patched file) with a sane last-write time, success told exactly when it
+// is patched, the original in the backup once it is, and the older backup or
+// a whole new one otherwise. Leftover files only where removing them failed.
+void ExpectSoundOutcome(const PlayerFolder& f, const RunOutcome& run, const Bytes& olderBackup,
+                        bool aDeletionFailed) {
+  const Bytes target = f.Read("Tav.exe");
+  const bool patched = target == Patched();
+  EXPECT_TRUE(patched || target == Original());
+  EXPECT_GE(f.LastWriteYear("Tav.exe"), 2000);
+  ASSERT_FALSE(run.messages.empty());
+  const bool toldSuccess = run.messages.back().ends_with(kApplied);
+  EXPECT_EQ(toldSuccess, patched);
+  const Bytes backup = f.Read("Tav.exe.OLD");
+  if (patched) {
+    EXPECT_EQ(backup, Original());
+  } else {
+    EXPECT_TRUE(backup == olderBackup || backup == Original());
+  }
+  if (!aDeletionFailed) {
+    EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
+    EXPECT_FALSE(f.Exists("Tav.exe.OLD.tmp"));
+  }
+}
+
+// Every call of a run fails in turn.
 TEST(PatchRun, AnySingleFailureLeavesOriginalOrPatchedTarget) {
+  const Bytes olderBackup = {1, 2, 3};
   size_t callCount;
   {
     PlayerFolder f;
     f.Write("Tav.exe", Original());
-    f.Write("Tav.exe.OLD", {1, 2, 3});
+    f.Write("Tav.exe.OLD", olderBackup);
     callCount = PatchWith(f, {}).calls.size();
   }
   ASSERT_GT(callCount, 15u);
@@ -210,21 +249,84 @@ TEST(PatchRun, AnySingleFailureLeavesOriginalOrPatchedTarget) {
   for (size_t point = 0; point < callCount; ++point) {
     PlayerFolder f;
     f.Write("Tav.exe", Original());
-    f.Write("Tav.exe.OLD", {1, 2, 3});
+    f.Write("Tav.exe.OLD", olderBackup);
     RunOutcome run = PatchWith(f, {{"", int(point)}});
     const std::string failed = run.calls.at(point).function;
     SCOPED_TRACE(std::to_string(point) + " " + failed);
-    const Bytes target = f.Read("Tav.exe");
-    const bool patched = target == Patched();
-    EXPECT_TRUE(patched || target == Original());
-    ASSERT_FALSE(run.messages.empty());
-    const bool toldSuccess = run.messages.back().ends_with(kApplied);
-    EXPECT_EQ(toldSuccess, patched);
-    if (patched) {
-      EXPECT_EQ(f.Read("Tav.exe.OLD"), Original());
+    ExpectSoundOutcome(f, run, olderBackup, failed == "DeleteFileW");
+  }
+}
+
+// The steps that name files: deletions, the link or copy of the backup, the
+// renames. `failing` are the positions, among those steps in the run, of the
+// ones that fail.
+class NameStepFaults : public platform::ForwardingOs {
+ public:
+  NameStepFaults(platform::Os& target, std::set<int> failing)
+      : ForwardingOs(target), failing_(std::move(failing)) {}
+  int steps() const { return step_; }
+  bool aDeletionFailed() const { return deletionFailed_; }
+
+  bool DeleteFileW(const char16_t* p) override {
+    if (Fails()) return !(deletionFailed_ = true);
+    return ForwardingOs::DeleteFileW(p);
+  }
+  bool CreateHardLinkW(const char16_t* l, const char16_t* e) override {
+    return !Fails() && ForwardingOs::CreateHardLinkW(l, e);
+  }
+  bool CopyFileW(const char16_t* from, const char16_t* to, bool x) override {
+    return !Fails() && ForwardingOs::CopyFileW(from, to, x);
+  }
+  bool MoveFileExW(const char16_t* from, const char16_t* to, std::uint32_t x) override {
+    return !Fails() && ForwardingOs::MoveFileExW(from, to, x);
+  }
+
+ private:
+  bool Fails() { return failing_.count(step_++) > 0; }
+  std::set<int> failing_;
+  int step_ = 0;
+  bool deletionFailed_ = false;
+};
+
+// Every pair of those steps fails together, and the run still leaves the
+// folder sound.
+TEST(PatchRun, AnyTwoFileNameStepsFailingTogether) {
+  const Bytes olderBackup = {1, 2, 3};
+  auto run = [&](const PlayerFolder& f, std::set<int> failing, int* steps, bool* deletionFailed) {
+    PlayerOs player(f);
+    NameStepFaults faults(player, std::move(failing));
+    platform::RecordingOs recording(faults);
+    {
+      platform::ScopedOs use(recording);
+      PatchCodePage(932, 0);
     }
-    if (failed != "DeleteFileA") {
-      EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
+    *steps = faults.steps();
+    *deletionFailed = faults.aDeletionFailed();
+    return RunOutcome{recording.messages(), recording.calls()};
+  };
+  // A failing step can bring cleanup steps of its own: look for the longest run.
+  int mostSteps = 0;
+  for (int first = -1; first < 8; ++first) {
+    PlayerFolder f;
+    f.Write("Tav.exe", Original());
+    f.Write("Tav.exe.OLD", olderBackup);
+    int steps = 0;
+    bool deletionFailed = false;
+    run(f, {first}, &steps, &deletionFailed);
+    mostSteps = std::max(mostSteps, steps);
+  }
+  ASSERT_GE(mostSteps, 4);
+  RecordProperty("steps", mostSteps);
+  for (int first = 0; first < mostSteps; ++first) {
+    for (int second = first + 1; second < mostSteps; ++second) {
+      SCOPED_TRACE(std::to_string(first) + " and " + std::to_string(second));
+      PlayerFolder f;
+      f.Write("Tav.exe", Original());
+      f.Write("Tav.exe.OLD", olderBackup);
+      int steps = 0;
+      bool deletionFailed = false;
+      RunOutcome outcome = run(f, {first, second}, &steps, &deletionFailed);
+      ExpectSoundOutcome(f, outcome, olderBackup, deletionFailed);
     }
   }
 }
@@ -244,9 +346,10 @@ TEST(PatchRun, EachFileCallFailing) {
   const std::u16string writeFailed = u"ファイル書き込み失敗";
   const std::u16string applied = u"3" + kApplied;
   const FaultCase cases[] = {
-      {"open", {{"CreateFileA", 0}}, {{"Tav.exe", openFailed}, {"Tav.exe", readFailed}}, false},
-      {"length query", {{"GetFileAttributesExA", 0}}, {{"Tav.exe", readFailed}}, false},
-      {"length query after the read", {{"GetFileAttributesExA", 1}}, {{"Tav.exe", readFailed}}, false},
+      {"open", {{"CreateFileW", 0}}, {{"Tav.exe", openFailed}, {"Tav.exe", readFailed}}, false},
+      {"length query", {{"GetFileAttributesExW", 0}}, {{"Tav.exe", readFailed}}, false},
+      {"length query after the read", {{"GetFileAttributesExW", 1}}, {{"Tav.exe", readFailed}},
+       false},
       {"read", {{"ReadFile", 0}}, {{"Tav.exe", readFailed}, {"Tav.exe", readFailed}}, false},
       {"short read", {{"ReadFile", 0, FaultKind::Short}}, {{"Tav.exe", readFailed}}, false},
       // The file is read again from its start once the temporary file exists.
@@ -256,18 +359,27 @@ TEST(PatchRun, EachFileCallFailing) {
        {{"Tav.exe", readFailed}, {"Tav.exe", readFailed}}, false},
       {"short read into the temporary file", {{"ReadFile", 1, FaultKind::Short}},
        {{"Tav.exe", readFailed}}, false},
-      {"temporary create", {{"CreateFileA", 1}}, {{"Tav.exe.tmp", openFailed}}, false},
+      {"temporary create", {{"CreateFileW", 1}}, {{"Tav.exe.tmp", openFailed}}, false},
       {"write", {{"WriteFile", 0}}, {{"Tav.exe.tmp", writeFailed}}, false},
       {"short write", {{"WriteFile", 0, FaultKind::Short}}, {{"Tav.exe.tmp", writeFailed}}, false},
       {"flush once", {{"FlushFileBuffers", 0}}, {{"Tav.exe", applied}}, true, FaultCase::NewBackup},
       {"flush always", {{"FlushFileBuffers", -1}}, {{"Tav.exe.tmp", writeFailed}}, false},
+      {"target's times unread", {{"GetFileTime", 0}}, {{"Tav.exe", applied}}, true,
+       FaultCase::NewBackup},
+      {"time broken into fields", {{"FileTimeToSystemTime", 0}}, {{"Tav.exe", applied}}, true,
+       FaultCase::NewBackup},
       {"set time", {{"SetFileTime", 0}}, {{"Tav.exe", applied}}, true, FaultCase::NewBackup},
-      {"old backup delete", {{"DeleteFileA", 0}}, {{"Tav.exe", writeFailed}}, false},
-      // The older backup was deleted to make room; the target stays as it was.
-      {"rename to backup", {{"MoveFileA", 0}}, {{"Tav.exe", writeFailed}}, false,
-       FaultCase::NoBackup},
-      {"rename into place", {{"MoveFileA", 1}}, {{"Tav.exe", writeFailed}}, false,
-       FaultCase::NoBackup},
+      // Nothing was left from an earlier run to remove.
+      {"leftover new backup delete", {{"DeleteFileW", 0}}, {{"Tav.exe", applied}}, true,
+       FaultCase::NewBackup},
+      // A volume without hard links: the backup is a copy.
+      {"link", {{"CreateHardLinkW", 0}}, {{"Tav.exe", applied}}, true, FaultCase::NewBackup},
+      {"link and copy", {{"CreateHardLinkW", 0}, {"CopyFileW", 0}}, {{"Tav.exe", writeFailed}},
+       false},
+      {"backup replaced", {{"MoveFileExW", 0}}, {{"Tav.exe", writeFailed}}, false},
+      // The new backup stands; the target is still the original.
+      {"patched file into place", {{"MoveFileExW", 1}}, {{"Tav.exe", writeFailed}}, false,
+       FaultCase::NewBackup},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,7 +392,9 @@ TEST(PatchRun, EachFileCallFailing) {
     for (const auto& [file, text] : c.messages) want.push_back(Message(f, file, text));
     EXPECT_EQ(run.messages, want);
     EXPECT_EQ(f.Read("Tav.exe"), c.patched ? Patched() : Original());
+    EXPECT_GE(f.LastWriteYear("Tav.exe"), 2000);
     EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
+    EXPECT_FALSE(f.Exists("Tav.exe.OLD.tmp"));
     const Bytes backups[] = {{1, 2, 3}, Original(), {}};
     EXPECT_EQ(f.Read("Tav.exe.OLD"), backups[c.backup]);
   }
@@ -345,6 +459,70 @@ TEST(PatchRun, ReadOnlyOldBackupIsReportedNotHidden) {
             std::vector<std::u16string>{Message(f, "Tav.exe", u"ファイル書き込み失敗")});
   EXPECT_EQ(f.Read("Tav.exe"), Original());
   EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
+}
+
+// Refusals the file system itself makes, no stand-in involved: names taken by
+// folders, a protected older backup.
+TEST(PatchRun, RealRefusalsLeaveTheFolderSound) {
+  const std::u16string writeFailed = u"ファイル書き込み失敗";
+  struct Case {
+    const char* name;
+    std::function<void(const PlayerFolder&)> prepare;
+    std::pair<const char*, std::u16string> message;  // file, message
+    bool olderBackupKept;
+  };
+  const Bytes olderBackup = {1, 2, 3};
+  const Case cases[] = {
+      {"the backup name is a folder",
+       [](const PlayerFolder& f) {
+         DeleteFileA(f.Path("Tav.exe.OLD").c_str());
+         CreateDirectoryA(f.Path("Tav.exe.OLD").c_str(), nullptr);
+       },
+       {"Tav.exe", writeFailed}, false},
+      // Its deletion, the link and the copy all fail.
+      {"the new backup's name is a folder",
+       [](const PlayerFolder& f) { CreateDirectoryA(f.Path("Tav.exe.OLD.tmp").c_str(), nullptr); },
+       {"Tav.exe", writeFailed}, true},
+      {"the older backup is read-only",
+       [](const PlayerFolder& f) {
+         SetFileAttributesA(f.Path("Tav.exe.OLD").c_str(), FILE_ATTRIBUTE_READONLY);
+       },
+       {"Tav.exe", writeFailed}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerFolder f;
+    f.Write("Tav.exe", Original());
+    f.Write("Tav.exe.OLD", olderBackup);
+    c.prepare(f);
+    RunOutcome run = PatchWith(f, {});
+    EXPECT_EQ(run.messages,
+              std::vector<std::u16string>{Message(f, c.message.first, c.message.second)});
+    EXPECT_EQ(f.Read("Tav.exe"), Original());
+    if (c.olderBackupKept) {
+      EXPECT_EQ(f.Read("Tav.exe.OLD"), olderBackup);
+    }
+    EXPECT_GE(f.LastWriteYear("Tav.exe"), 2000);
+  }
+}
+
+// The older backup is open elsewhere without sharing, as a running copy of it
+// would hold it: it cannot be replaced, and the target stays as it was.
+TEST(PatchRun, OlderBackupHeldOpen) {
+  PlayerFolder f;
+  f.Write("Tav.exe", Original());
+  f.Write("Tav.exe.OLD", {1, 2, 3});
+  HANDLE held = CreateFileA(f.Path("Tav.exe.OLD").c_str(), GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  RunOutcome run = PatchWith(f, {});
+  CloseHandle(held);
+  const Bytes target = f.Read("Tav.exe");
+  ASSERT_FALSE(run.messages.empty());
+  const bool toldSuccess = run.messages.back().ends_with(kApplied);
+  EXPECT_EQ(toldSuccess, target == Patched());
+  EXPECT_TRUE(target == Patched() || target == Original());
+  RecordProperty("replaced", int(toldSuccess));
 }
 
 // A player folder on a full volume (a small tmpfs the test script mounts).
