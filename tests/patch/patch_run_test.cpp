@@ -517,12 +517,12 @@ TEST(PatchRun, OlderBackupHeldOpen) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   RunOutcome run = PatchWith(f, {});
   CloseHandle(held);
-  const Bytes target = f.Read("Tav.exe");
-  ASSERT_FALSE(run.messages.empty());
-  const bool toldSuccess = run.messages.back().ends_with(kApplied);
-  EXPECT_EQ(toldSuccess, target == Patched());
-  EXPECT_TRUE(target == Patched() || target == Original());
-  RecordProperty("replaced", int(toldSuccess));
+  EXPECT_EQ(run.messages,
+            std::vector<std::u16string>{Message(f, "Tav.exe", u"ファイル書き込み失敗")});
+  EXPECT_EQ(f.Read("Tav.exe"), Original());
+  EXPECT_EQ(f.Read("Tav.exe.OLD"), (Bytes{1, 2, 3}));
+  EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
+  EXPECT_FALSE(f.Exists("Tav.exe.OLD.tmp"));
 }
 
 // A player folder on a full volume (a small tmpfs the test script mounts).
