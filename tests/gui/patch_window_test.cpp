@@ -713,6 +713,33 @@ TEST(PatchWindow, PressShowsItsMessagesAndLeavesTheFolderAsExpected) {
   }
 }
 
+// The tool finds itself, Tav.exe, its temporary file and its backup by their
+// real names in a folder of any name, whatever the system code page can spell,
+// and names the real path in its message.
+TEST(PatchWindow, WorksInAFolderOfAnyName) {
+  const std::wstring sevenPlaces = Applied(7);
+  const wchar_t* const kSuffixes[] = {
+      L"-탭플레이어",  // Hangul
+      L"-込み",        // a kanji the Korean code page lacks
+      L"-café-ß",      // accented Latin, which look-alikes would flatten
+      L"-a¥b₩c",       // currency signs that some code pages put at the separator's byte
+      L"-🎵",          // outside the 16-bit range
+  };
+  for (const wchar_t* suffix : kSuffixes) {
+    SCOPED_TRACE(testing::Message() << "folder ending " << testing::PrintToString(std::wstring(suffix)));
+    PlayerFolder folder(suffix);
+    folder.Write(kTarget, Player(k949, k932));
+    RunningTool tool(folder);
+    ASSERT_TRUE(tool.ok());
+    tool.Click(kCommand932Id);
+    EXPECT_EQ(tool.Messages(), std::vector<std::wstring>{AboutTarget(folder, sevenPlaces)});
+    const auto after = folder.Snapshot();
+    EXPECT_EQ(Names(after), (std::vector<std::wstring>{L"Tav.exe", L"Tav.exe.OLD", kToolName}));
+    EXPECT_EQ(after.at(L"Tav.exe").bytes, Player(k932, k932));
+    EXPECT_EQ(after.at(L"Tav.exe.OLD").bytes, Player(k949, k932));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Several presses in one session.
 
