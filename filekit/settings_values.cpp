@@ -18,8 +18,16 @@ std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.en
 }  // namespace
 
 std::u16string DecimalText(double number) {
+  // The shortest form alone would take an exponent wherever it saves a
+  // character (1e+07 for ten million, 1e-04), and a number read of such a
+  // text finds the digits before the "e". Plain digits are kept to the
+  // magnitudes where they stay short enough for a text read to hold.
+  const double magnitude = std::fabs(number);
+  const bool plain = magnitude >= 1e-7 && magnitude < 1e21;
   char digits[64];
-  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  const auto end = plain ? std::to_chars(digits, digits + sizeof digits, number,
+                                         std::chars_format::fixed).ptr
+                         : std::to_chars(digits, digits + sizeof digits, number).ptr;
   return Ascii(std::string_view(digits, std::size_t(end - digits)));
 }
 

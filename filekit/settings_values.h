@@ -13,7 +13,8 @@
 namespace WIN32API_Library::filekit {
 
 // A floating-point number in the shortest digits that read back exactly, "."
-// as the decimal point.
+// as the decimal point: plain digits from 1e-7 up to 1e21, so that a number
+// read of the text finds the number's whole part; an exponent outside that.
 std::u16string DecimalText(double number);
 
 // A date value as YYYY-MM-DD, with " hh:mm:ss" when it has a time of day (the
