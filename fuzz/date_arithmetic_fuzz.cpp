@@ -1,12 +1,14 @@
 // Feeds day numbers, calendar days, date values, calendar records and file-time
-// counts to the calendar arithmetic and aborts when a round trip does not come
-// back, a field leaves its range, the order of moments is not kept, or an input
-// is accepted or refused against the range the arithmetic promises.
+// counts to the calendar arithmetic, and date values and file times to the five
+// conversions on a clock stand-in; aborts when a round trip does not come back,
+// a field leaves its range, the order of moments is not kept, or an input is
+// accepted or refused against the range promised.
 //
 // Moments are compared on one forward line: a date value's whole part plus its
 // fraction read forward, so -1.25 (29 December 1899, 06:00) lies at -0.75.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,8 +17,10 @@
 #include <string>
 #include <tuple>
 
+#include "WIN32API_Library/date_conversion.h"
 #include "filekit/date_arithmetic.h"
 #include "fuzz/broken_promises.h"
+#include "platform/standin/standin_os.h"
 
 namespace WIN32API_Library::filekit {
 namespace {
@@ -233,12 +237,169 @@ void CheckFileTime(std::uint64_t count) {
   report.AbortIfAny([&] { return "file time " + std::to_string(count); });
 }
 
+// The platform's four time calls on a fixed zone offset, by the standard
+// library's civil calendar rather than the arithmetic under test: a file time
+// with the top bit set has no reading, a reading before 1601 or of no real day
+// and time has no file time, and a shift is plain 64-bit arithmetic that may
+// wrap past zero into a count with the top bit set, as the platform's does.
+class ClockOs : public platform::ScriptedOs {
+ public:
+  explicit ClockOs(std::int64_t offsetTicks) : offsetTicks_(offsetTicks) {}
+
+  // The reading of a count, when it has one.
+  static std::optional<SystemTime> ReadingOf(std::uint64_t count) {
+    using namespace std::chrono;
+    if (count >> 63) return std::nullopt;
+    const sys_days day = kEpoch + days(std::int64_t(count / kTicksPerDay));
+    const year_month_day date(day);
+    const std::uint64_t tick = count % kTicksPerDay;
+    return SystemTime{std::uint16_t(int(date.year())),
+                      std::uint16_t(unsigned(date.month())),
+                      std::uint16_t(weekday(day).c_encoding()),
+                      std::uint16_t(unsigned(date.day())),
+                      std::uint16_t(tick / (3600 * kTicksPerSecond)),
+                      std::uint16_t(tick / (60 * kTicksPerSecond) % 60),
+                      std::uint16_t(tick / kTicksPerSecond % 60),
+                      std::uint16_t(tick / 10'000 % 1000)};
+  }
+  // The count of a reading, when it has one.
+  static std::optional<std::uint64_t> CountOf(const SystemTime& t) {
+    using namespace std::chrono;
+    const year_month_day date(year(t.year), month(t.month), day(t.day));
+    if (!date.ok() || t.year < 1601 || t.year > 30827 || t.hour > 23 || t.minute > 59 ||
+        t.second > 59 || t.milliseconds > 999)
+      return std::nullopt;
+    const std::uint64_t dayCount = std::uint64_t((sys_days(date) - kEpoch).count());
+    return dayCount * kTicksPerDay + std::uint64_t(t.hour * 3600 + t.minute * 60 + t.second) * kTicksPerSecond +
+           t.milliseconds * std::uint64_t(10'000);
+  }
+
+  bool FileTimeToSystemTime(const FileTime* in, SystemTime* out) override {
+    const std::optional<SystemTime> reading = ReadingOf(Count(*in));
+    if (reading) *out = *reading;
+    return reading.has_value();
+  }
+  bool SystemTimeToFileTime(const SystemTime* in, FileTime* out) override {
+    const std::optional<std::uint64_t> count = CountOf(*in);
+    if (count) *out = Record(*count);
+    return count.has_value();
+  }
+  bool FileTimeToLocalFileTime(const FileTime* in, FileTime* out) override {
+    *out = Record(Count(*in) + std::uint64_t(offsetTicks_));
+    return true;
+  }
+  bool LocalFileTimeToFileTime(const FileTime* in, FileTime* out) override {
+    *out = Record(Count(*in) - std::uint64_t(offsetTicks_));
+    return true;
+  }
+
+  static std::uint64_t Count(const FileTime& t) { return std::uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime; }
+  static FileTime Record(std::uint64_t count) {
+    return {std::uint32_t(count & 0xFFFFFFFFu), std::uint32_t(count >> 32)};
+  }
+
+ private:
+  static constexpr std::chrono::sys_days kEpoch{std::chrono::year(1601) / 1 / 1};
+  std::int64_t offsetTicks_;
+};
+
+// A conversion's value, or none when it raised the library's error 5.
+template <class Call>
+auto Converted(Call call) -> std::optional<decltype(call())> {
+  try {
+    return call();
+  } catch (const Error& e) {
+    if (e.number() == kInvalidArgumentError) return std::nullopt;
+    throw;
+  }
+}
+
+// A file time shifted by an offset, when both it and the result are file times
+// (from 0 to below 2^63).
+std::optional<std::uint64_t> Shifted(std::optional<std::uint64_t> count, std::int64_t offset) {
+  std::int64_t sum = 0;
+  if (!count || *count >> 63 || __builtin_add_overflow(std::int64_t(*count), offset, &sum) || sum < 0)
+    return std::nullopt;
+  return std::uint64_t(sum);
+}
+
+// The promised value of a reading: none after 9999, else its moment to the
+// second; compared by the reading its value breaks into.
+std::optional<SystemTime> ToTheSecond(std::optional<SystemTime> reading) {
+  if (!reading || reading->year > 9999) return std::nullopt;
+  reading->milliseconds = 0;
+  return reading;
+}
+std::optional<SystemTime> ReadingOfValue(std::optional<double> date) {
+  if (!date) return std::nullopt;
+  return CalendarOfDate(*date);
+}
+
+// The five conversions at one zone offset, against the clock: each gives the
+// reading promised or raises error 5 exactly when a step has no result; a
+// local date taken to a file time and back, or to UTC and back, is the date
+// to the second.
+void CheckConversions(double date, std::uint64_t count, std::int64_t offsetTicks) {
+  ClockOs clock(offsetTicks);
+  platform::ScopedOs use(clock);
+  BrokenPromises report;
+  const FileTime fileTime = ClockOs::Record(count);
+
+  const std::optional<double> plain = Converted([&] { return FileTimeToDate(fileTime); });
+  report.Check(ReadingOfValue(plain) == ToTheSecond(ClockOs::ReadingOf(count)),
+               "FileTimeToDate is not the file time's reading to the second");
+
+  const std::optional<std::uint64_t> localCount = Shifted(count, offsetTicks);
+  const std::optional<double> local = Converted([&] { return FileTimeToLocalDate(fileTime); });
+  report.Check(ReadingOfValue(local) == ToTheSecond(localCount ? ClockOs::ReadingOf(*localCount) : std::nullopt),
+               "FileTimeToLocalDate is not the shifted file time's reading to the second");
+
+  // A date value's local count: its reading to the second from 1601 on.
+  const std::optional<SystemTime> reading = CalendarOfDate(date);
+  const std::optional<std::uint64_t> dateCount = reading ? ClockOs::CountOf(*reading) : std::nullopt;
+  const std::optional<std::uint64_t> utcCount = Shifted(dateCount, -offsetTicks);
+  const std::optional<FileTime> toFileTime = Converted([&] { return LocalDateToFileTime(date); });
+  report.Check(toFileTime.has_value() == utcCount.has_value() &&
+                   (!toFileTime || ClockOs::Count(*toFileTime) == *utcCount),
+               "LocalDateToFileTime is not the date's count shifted to UTC");
+
+  const std::optional<double> toUtc = Converted([&] { return LocalDateToUtcDate(date); });
+  report.Check(ReadingOfValue(toUtc) == ToTheSecond(utcCount ? ClockOs::ReadingOf(*utcCount) : std::nullopt),
+               "LocalDateToUtcDate is not the date's reading shifted to UTC");
+  const std::optional<std::uint64_t> shiftedToLocal = Shifted(dateCount, offsetTicks);
+  const std::optional<double> toLocal = Converted([&] { return UtcDateToLocalDate(date); });
+  report.Check(ReadingOfValue(toLocal) ==
+                   ToTheSecond(shiftedToLocal ? ClockOs::ReadingOf(*shiftedToLocal) : std::nullopt),
+               "UtcDateToLocalDate is not the date's reading shifted to local time");
+
+  // Both ways round: the date to the second, as its reading composes.
+  const std::optional<double> canonical = reading ? DateOfCalendar(*reading) : std::nullopt;
+  if (toFileTime) {
+    report.Check(Converted([&] { return FileTimeToLocalDate(*toFileTime); }) == canonical,
+                 "a local date through its file time does not come back");
+  }
+  if (toUtc) {
+    report.Check(Converted([&] { return UtcDateToLocalDate(*toUtc); }) == canonical,
+                 "a local date through UTC does not come back");
+  }
+  report.AbortIfAny([&] {
+    return "date " + ShowNumber(date) + " file time " + std::to_string(count) + " offset " +
+           std::to_string(offsetTicks) + " ticks";
+  });
+}
+
 // A date value built near the range: a day number, a second of the day and a
 // nudge of a few steps of the floating-point grid, so that the borders of the
 // range and the rounding of the second are met often.
 double DateNearTheRange(FuzzedDataProvider& in) {
+  // Any day of the range, or one of the days where something changes: the
+  // range's ends, day 0 where the reading of the fraction turns, and the
+  // first day a file time can name.
+  const std::int64_t kBorders[] = {kFirstDayNumber, kFileTimeDayNumber, 0, kLastDayNumber};
+  const int border = in.ConsumeIntegralInRange<int>(0, 4);
   const std::int64_t dayNumber =
-      in.ConsumeIntegralInRange<std::int64_t>(kFirstDayNumber - 3, kLastDayNumber + 3);
+      border == 4 ? in.ConsumeIntegralInRange<std::int64_t>(kFirstDayNumber - 3, kLastDayNumber + 3)
+                  : kBorders[border] + in.ConsumeIntegralInRange<int>(-3, 3);
   const double seconds = in.ConsumeIntegralInRange<int>(0, int(kSecondsPerDay)) +
                          in.ConsumeIntegralInRange<int>(-2, 2) * 0.25;
   double date = dayNumber < 0 ? double(dayNumber) - seconds / double(kSecondsPerDay)
@@ -288,7 +449,7 @@ CalendarDay AnyCalendarDay(FuzzedDataProvider& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   using namespace WIN32API_Library::filekit;
   FuzzedDataProvider in(data, size);
-  switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+  switch (in.ConsumeIntegralInRange<int>(0, 5)) {
     case 0:
       CheckDayNumber(in.ConsumeIntegralInRange<std::int64_t>(-kFarthestDayNumber, kFarthestDayNumber));
       break;
@@ -310,6 +471,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     case 4:
       CheckFileTime(in.ConsumeIntegralInRange<std::uint64_t>(0, (std::uint64_t(1) << 63) - 1));
       break;
+    case 5: {
+      // Zone offsets of whole quarter hours up to 14 hours either way.
+      const std::int64_t offset = in.ConsumeIntegralInRange<int>(-56, 56) * 900 * std::int64_t(kTicksPerSecond);
+      const double date = AnyDate(in);
+      // Any count, or one a few days either side of 1601, of the year 10000,
+      // or of 2^63.
+      const std::uint64_t kYear10000 = std::uint64_t(kLastDayNumber + 1 - kFileTimeDayNumber) * kTicksPerDay;
+      const std::uint64_t kBorders[] = {0, kYear10000, std::uint64_t(1) << 63};
+      const int border = in.ConsumeIntegralInRange<int>(0, 3);
+      const std::uint64_t count =
+          border == 3 ? in.ConsumeIntegral<std::uint64_t>()
+                      : kBorders[border] + std::uint64_t(in.ConsumeIntegralInRange<std::int64_t>(
+                                               -4 * std::int64_t(kTicksPerDay), 4 * std::int64_t(kTicksPerDay)));
+      CheckConversions(date, count, offset);
+      break;
+    }
   }
   return 0;
 }
