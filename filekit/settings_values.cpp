@@ -25,9 +25,9 @@ std::u16string DecimalText(double number) {
   const double magnitude = std::fabs(number);
   const bool plain = magnitude >= 1e-7 && magnitude < 1e21;
   char digits[64];
-  const auto end = plain ? std::to_chars(digits, digits + sizeof digits, number,
-                                         std::chars_format::fixed).ptr
-                         : std::to_chars(digits, digits + sizeof digits, number).ptr;
+  const auto end =
+      plain ? std::to_chars(digits, digits + sizeof digits, number, std::chars_format::fixed).ptr
+            : std::to_chars(digits, digits + sizeof digits, number).ptr;
   return Ascii(std::string_view(digits, std::size_t(end - digits)));
 }
 

@@ -146,9 +146,9 @@ std::optional<SystemTime> CheckDate(double date) {
   if (record) {
     report.Check(FieldsInRange(*record), "a field of the record is out of range");
     report.Check(record->milliseconds == 0, "the record has milliseconds");
-    report.Check(record->dayOfWeek == WeekdayOf(DayNumberOf({record->year, record->month,
-                                                             record->day})),
-                 "the record's day of week is not its day's");
+    report.Check(
+        record->dayOfWeek == WeekdayOf(DayNumberOf({record->year, record->month, record->day})),
+        "the record's day of week is not its day's");
     if (FieldsInRange(*record)) {
       report.Check(std::fabs(double(RecordSeconds(*record)) - MomentSeconds(date)) <= 0.5 + kSlack,
                    "the record is more than half a second from the value");
@@ -270,7 +270,8 @@ class ClockOs : public platform::ScriptedOs {
         t.second > 59 || t.milliseconds > 999)
       return std::nullopt;
     const std::uint64_t dayCount = std::uint64_t((sys_days(date) - kEpoch).count());
-    return dayCount * kTicksPerDay + std::uint64_t(t.hour * 3600 + t.minute * 60 + t.second) * kTicksPerSecond +
+    return dayCount * kTicksPerDay +
+           std::uint64_t(t.hour * 3600 + t.minute * 60 + t.second) * kTicksPerSecond +
            t.milliseconds * std::uint64_t(10'000);
   }
 
@@ -293,7 +294,9 @@ class ClockOs : public platform::ScriptedOs {
     return true;
   }
 
-  static std::uint64_t Count(const FileTime& t) { return std::uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime; }
+  static std::uint64_t Count(const FileTime& t) {
+    return std::uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+  }
   static FileTime Record(std::uint64_t count) {
     return {std::uint32_t(count & 0xFFFFFFFFu), std::uint32_t(count >> 32)};
   }
@@ -318,7 +321,8 @@ auto Converted(Call call) -> std::optional<decltype(call())> {
 // (from 0 to below 2^63).
 std::optional<std::uint64_t> Shifted(std::optional<std::uint64_t> count, std::int64_t offset) {
   std::int64_t sum = 0;
-  if (!count || *count >> 63 || __builtin_add_overflow(std::int64_t(*count), offset, &sum) || sum < 0)
+  if (!count || *count >> 63 || __builtin_add_overflow(std::int64_t(*count), offset, &sum) ||
+      sum < 0)
     return std::nullopt;
   return std::uint64_t(sum);
 }
@@ -351,12 +355,14 @@ void CheckConversions(double date, std::uint64_t count, std::int64_t offsetTicks
 
   const std::optional<std::uint64_t> localCount = Shifted(count, offsetTicks);
   const std::optional<double> local = Converted([&] { return FileTimeToLocalDate(fileTime); });
-  report.Check(ReadingOfValue(local) == ToTheSecond(localCount ? ClockOs::ReadingOf(*localCount) : std::nullopt),
+  report.Check(ReadingOfValue(local) ==
+                   ToTheSecond(localCount ? ClockOs::ReadingOf(*localCount) : std::nullopt),
                "FileTimeToLocalDate is not the shifted file time's reading to the second");
 
   // A date value's local count: its reading to the second from 1601 on.
   const std::optional<SystemTime> reading = CalendarOfDate(date);
-  const std::optional<std::uint64_t> dateCount = reading ? ClockOs::CountOf(*reading) : std::nullopt;
+  const std::optional<std::uint64_t> dateCount =
+      reading ? ClockOs::CountOf(*reading) : std::nullopt;
   const std::optional<std::uint64_t> utcCount = Shifted(dateCount, -offsetTicks);
   const std::optional<FileTime> toFileTime = Converted([&] { return LocalDateToFileTime(date); });
   report.Check(toFileTime.has_value() == utcCount.has_value() &&
@@ -364,8 +370,9 @@ void CheckConversions(double date, std::uint64_t count, std::int64_t offsetTicks
                "LocalDateToFileTime is not the date's count shifted to UTC");
 
   const std::optional<double> toUtc = Converted([&] { return LocalDateToUtcDate(date); });
-  report.Check(ReadingOfValue(toUtc) == ToTheSecond(utcCount ? ClockOs::ReadingOf(*utcCount) : std::nullopt),
-               "LocalDateToUtcDate is not the date's reading shifted to UTC");
+  report.Check(
+      ReadingOfValue(toUtc) == ToTheSecond(utcCount ? ClockOs::ReadingOf(*utcCount) : std::nullopt),
+      "LocalDateToUtcDate is not the date's reading shifted to UTC");
   const std::optional<std::uint64_t> shiftedToLocal = Shifted(dateCount, offsetTicks);
   const std::optional<double> toLocal = Converted([&] { return UtcDateToLocalDate(date); });
   report.Check(ReadingOfValue(toLocal) ==
@@ -437,7 +444,8 @@ SystemTime AnyRecord(FuzzedDataProvider& in) {
 
 CalendarDay AnyCalendarDay(FuzzedDataProvider& in) {
   CalendarDay d;
-  d.year = in.ConsumeBool() ? in.ConsumeIntegral<int>() : in.ConsumeIntegralInRange<int>(-802, 10002);
+  d.year =
+      in.ConsumeBool() ? in.ConsumeIntegral<int>() : in.ConsumeIntegralInRange<int>(-802, 10002);
   d.month = in.ConsumeIntegralInRange<int>(1, 12);
   d.day = in.ConsumeIntegralInRange<int>(1, MonthLength(d.year, d.month));
   return d;
@@ -451,7 +459,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   switch (in.ConsumeIntegralInRange<int>(0, 5)) {
     case 0:
-      CheckDayNumber(in.ConsumeIntegralInRange<std::int64_t>(-kFarthestDayNumber, kFarthestDayNumber));
+      CheckDayNumber(
+          in.ConsumeIntegralInRange<std::int64_t>(-kFarthestDayNumber, kFarthestDayNumber));
       break;
     case 1: {
       const CalendarDay a = AnyCalendarDay(in);
@@ -473,17 +482,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       break;
     case 5: {
       // Zone offsets of whole quarter hours up to 14 hours either way.
-      const std::int64_t offset = in.ConsumeIntegralInRange<int>(-56, 56) * 900 * std::int64_t(kTicksPerSecond);
+      const std::int64_t offset =
+          in.ConsumeIntegralInRange<int>(-56, 56) * 900 * std::int64_t(kTicksPerSecond);
       const double date = AnyDate(in);
       // Any count, or one a few days either side of 1601, of the year 10000,
       // or of 2^63.
-      const std::uint64_t kYear10000 = std::uint64_t(kLastDayNumber + 1 - kFileTimeDayNumber) * kTicksPerDay;
+      const std::uint64_t kYear10000 =
+          std::uint64_t(kLastDayNumber + 1 - kFileTimeDayNumber) * kTicksPerDay;
       const std::uint64_t kBorders[] = {0, kYear10000, std::uint64_t(1) << 63};
       const int border = in.ConsumeIntegralInRange<int>(0, 3);
       const std::uint64_t count =
           border == 3 ? in.ConsumeIntegral<std::uint64_t>()
-                      : kBorders[border] + std::uint64_t(in.ConsumeIntegralInRange<std::int64_t>(
-                                               -4 * std::int64_t(kTicksPerDay), 4 * std::int64_t(kTicksPerDay)));
+                      : kBorders[border] +
+                            std::uint64_t(in.ConsumeIntegralInRange<std::int64_t>(
+                                -4 * std::int64_t(kTicksPerDay), 4 * std::int64_t(kTicksPerDay)));
       CheckConversions(date, count, offset);
       break;
     }

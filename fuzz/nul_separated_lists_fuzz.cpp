@@ -48,11 +48,13 @@ void CheckReader(std::u16string_view list, const Items& made) {
   const Items items = text::ListItems(list);
   report.Check(items.size() == std::size_t(std::count(list.begin(), list.end(), u'\0')),
                "the number of items is not the number of NULs");
-  report.Check(std::none_of(items.begin(), items.end(),
-                            [](const std::u16string& item) { return item.find(u'\0') != item.npos; }),
-               "an item holds a NUL");
+  report.Check(
+      std::none_of(items.begin(), items.end(),
+                   [](const std::u16string& item) { return item.find(u'\0') != item.npos; }),
+      "an item holds a NUL");
   const std::size_t lastNul = list.rfind(u'\0');
-  const std::u16string_view read = lastNul == list.npos ? std::u16string_view() : list.substr(0, lastNul + 1);
+  const std::u16string_view read =
+      lastNul == list.npos ? std::u16string_view() : list.substr(0, lastNul + 1);
   report.Check(Joined(items) == read, "the items joined are not the text up to its last NUL");
   report.Check(text::ListItems(Joined(made)) == made, "items made into a list do not read back");
   report.AbortIfAny([&] { return Printable(list) + " made " + Shown(made); });
@@ -65,16 +67,24 @@ constexpr int kNameCount = int(sizeof kNames / sizeof kNames[0]);
 // Longer than an entry of the 1000-byte buffer can carry.
 const std::string kOverlongName(1000, 'L');
 
-std::string AnyName(FuzzedDataProvider& in) { return kNames[in.ConsumeIntegralInRange<int>(0, kNameCount - 1)]; }
+std::string AnyName(FuzzedDataProvider& in) {
+  return kNames[in.ConsumeIntegralInRange<int>(0, kNameCount - 1)];
+}
 
 ScriptedNetworkOs::Entry AnyEntry(FuzzedDataProvider& in) {
   switch (in.ConsumeIntegralInRange<int>(0, 7)) {
-    case 0: return ScriptedNetworkOs::Answer(Kind::NoName);
-    case 1: return ScriptedNetworkOs::Answer(Kind::TooLarge);
-    case 2: return ScriptedNetworkOs::Answer(Kind::EmptySuccess);
-    case 3: return ScriptedNetworkOs::Answer(Kind::Failure);
-    case 4: return ScriptedNetworkOs::Named(kOverlongName);
-    default: return ScriptedNetworkOs::Named(AnyName(in));
+    case 0:
+      return ScriptedNetworkOs::Answer(Kind::NoName);
+    case 1:
+      return ScriptedNetworkOs::Answer(Kind::TooLarge);
+    case 2:
+      return ScriptedNetworkOs::Answer(Kind::EmptySuccess);
+    case 3:
+      return ScriptedNetworkOs::Answer(Kind::Failure);
+    case 4:
+      return ScriptedNetworkOs::Named(kOverlongName);
+    default:
+      return ScriptedNetworkOs::Named(AnyName(in));
   }
 }
 
@@ -82,7 +92,8 @@ void ScriptNetwork(FuzzedDataProvider& in, ScriptedNetworkOs& net) {
   for (int listings = in.ConsumeIntegralInRange<int>(0, 8); listings > 0; --listings) {
     ScriptedNetworkOs::Listing listing;
     listing.refuseOpen = in.ConsumeIntegralInRange<int>(0, 7) == 0;
-    for (int n = in.ConsumeIntegralInRange<int>(0, 4); n > 0; --n) listing.entries.push_back(AnyEntry(in));
+    for (int n = in.ConsumeIntegralInRange<int>(0, 4); n > 0; --n)
+      listing.entries.push_back(AnyEntry(in));
     // The top, a provider's containers, or a container's entries.
     std::string provider, remote;
     const int level = in.ConsumeIntegralInRange<int>(0, 2);
@@ -104,7 +115,8 @@ std::u16string AnySuppliedLevel(FuzzedDataProvider& in) {
 
 // The names one container lists, as the platform delivers them, up to the
 // first request that delivers none.
-Items Listed(const ScriptedNetworkOs& net, std::u16string_view provider, std::u16string_view remote) {
+Items Listed(const ScriptedNetworkOs& net, std::u16string_view provider,
+             std::u16string_view remote) {
   Items items;
   const auto it = net.listings.find({platform::ToAnsi(provider), platform::ToAnsi(remote)});
   if (it == net.listings.end() || it->second.refuseOpen) return items;
@@ -120,7 +132,9 @@ Items Listed(const ScriptedNetworkOs& net, std::u16string_view provider, std::u1
   return items;
 }
 
-std::u16string FirstName(std::u16string_view given) { return std::u16string(given.substr(0, given.find(u'\0'))); }
+std::u16string FirstName(std::u16string_view given) {
+  return std::u16string(given.substr(0, given.find(u'\0')));
+}
 
 // The three levels as promised: a supplied level is its first name alone; the
 // containers are those of every provider, the first provider's first; the
@@ -132,7 +146,8 @@ struct Levels {
 };
 Levels Promised(const ScriptedNetworkOs& net, const std::u16string& givenProviders,
                 const std::u16string& givenDomains) {
-  const Items providers = givenProviders.empty() ? Listed(net, u"", u"") : Items{FirstName(givenProviders)};
+  const Items providers =
+      givenProviders.empty() ? Listed(net, u"", u"") : Items{FirstName(givenProviders)};
   if (providers.empty()) return {u"", givenDomains, u""};
   Items domains;
   if (!givenDomains.empty()) {
@@ -181,12 +196,14 @@ void CheckNetwork(FuzzedDataProvider& in) {
     std::string script;
     for (const auto& [key, listing] : net.listings) {
       script += "(" + key.first + "," + key.second + (listing.refuseOpen ? ") refused:" : "):");
-      for (const auto& e : listing.entries) script += " " + std::to_string(int(e.kind)) + ":" + e.name.substr(0, 8);
+      for (const auto& e : listing.entries)
+        script += " " + std::to_string(int(e.kind)) + ":" + e.name.substr(0, 8);
       script += "\n";
     }
-    return script + "given " + Printable(givenProviders) + " / " + Printable(givenDomains) + "\ngot " +
-           Printable(providers) + " / " + Printable(domains) + " / " + Printable(entries) + "\nwant " +
-           Printable(want.providers) + " / " + Printable(want.domains) + " / " + Printable(want.entries);
+    return script + "given " + Printable(givenProviders) + " / " + Printable(givenDomains) +
+           "\ngot " + Printable(providers) + " / " + Printable(domains) + " / " +
+           Printable(entries) + "\nwant " + Printable(want.providers) + " / " +
+           Printable(want.domains) + " / " + Printable(want.entries);
   });
 }
 
@@ -195,7 +212,8 @@ void CheckReaderOn(FuzzedDataProvider& in) {
   std::u16string list(in.ConsumeIntegralInRange<std::size_t>(0, 48), u' ');
   for (char16_t& c : list) c = kAlphabet[in.ConsumeIntegralInRange<std::size_t>(0, 4)];
   Items made(in.ConsumeIntegralInRange<std::size_t>(0, 4));
-  for (std::u16string& item : made) item = std::u16string(in.ConsumeIntegralInRange<std::size_t>(0, 3), u'x');
+  for (std::u16string& item : made)
+    item = std::u16string(in.ConsumeIntegralInRange<std::size_t>(0, 3), u'x');
   CheckReader(list, made);
 }
 

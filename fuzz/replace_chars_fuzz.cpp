@@ -34,7 +34,8 @@ std::u16string AnyText(FuzzedDataProvider& in, std::size_t maxLength) {
 
 bool InSet(std::u16string_view set, char16_t c) { return set.find(c) != std::u16string_view::npos; }
 
-void Check(const std::u16string& text, const std::u16string& set, const std::u16string& replacement) {
+void Check(const std::u16string& text, const std::u16string& set,
+           const std::u16string& replacement) {
   BrokenPromises report;
   const std::u16string out = ReplaceChars(text, set, replacement);
 
@@ -43,8 +44,8 @@ void Check(const std::u16string& text, const std::u16string& set, const std::u16
   std::size_t at = 0;
   bool pieces = true;
   for (const char16_t c : text) {
-    const std::u16string_view piece = InSet(set, c) ? std::u16string_view(replacement)
-                                                    : std::u16string_view(&c, 1);
+    const std::u16string_view piece =
+        InSet(set, c) ? std::u16string_view(replacement) : std::u16string_view(&c, 1);
     if (out.compare(at, piece.size(), piece) != 0) {
       pieces = false;
       break;
@@ -54,13 +55,13 @@ void Check(const std::u16string& text, const std::u16string& set, const std::u16
   report.Check(pieces && at == out.size(),
                "the result is not the text's characters and replacements in order");
 
-  const std::size_t hits =
-      std::size_t(std::count_if(text.begin(), text.end(), [&](char16_t c) { return InSet(set, c); }));
+  const std::size_t hits = std::size_t(
+      std::count_if(text.begin(), text.end(), [&](char16_t c) { return InSet(set, c); }));
   report.Check(out.size() + hits == text.size() + hits * replacement.size(),
                "the length is not the text's, less each character replaced, plus the replacements");
 
-  const bool replacementBringsSetCharacters =
-      std::any_of(replacement.begin(), replacement.end(), [&](char16_t c) { return InSet(set, c); });
+  const bool replacementBringsSetCharacters = std::any_of(
+      replacement.begin(), replacement.end(), [&](char16_t c) { return InSet(set, c); });
   if (!replacementBringsSetCharacters) {
     report.Check(std::none_of(out.begin(), out.end(), [&](char16_t c) { return InSet(set, c); }),
                  "a character of the set survives");

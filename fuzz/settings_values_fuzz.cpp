@@ -64,7 +64,8 @@ std::int32_t PromisedLeadingNumber(std::u16string_view text) {
   if (digits.size() > 10) return 0;
   const long long magnitude = digits.empty() ? 0 : std::stoll(digits);
   const long long value = negative ? -magnitude : magnitude;
-  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+  if (value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max())
     return 0;
   return std::int32_t(value);
 }
@@ -74,8 +75,9 @@ std::int32_t PromisedRounding(double d) {
   if (!std::isfinite(d)) return 0;
   const double below = std::floor(d);
   const double rest = d - below;
-  const double nearest =
-      rest < 0.5 ? below : rest > 0.5 ? below + 1 : (std::fmod(below, 2.0) == 0 ? below : below + 1);
+  const double nearest = rest < 0.5   ? below
+                         : rest > 0.5 ? below + 1
+                                      : (std::fmod(below, 2.0) == 0 ? below : below + 1);
   if (nearest < -2147483648.0 || nearest > 2147483647.0) return 0;
   return std::int32_t(nearest);
 }
@@ -89,12 +91,14 @@ void CheckInteger(Integer n) {
   const std::u16string text = TextOf(value);
   const std::optional<std::string> ascii = AsciiOf(text);
   long long parsed = 0;
-  const bool exact = ascii && std::from_chars(ascii->data(), ascii->data() + ascii->size(), parsed).ptr ==
-                                  ascii->data() + ascii->size();
+  const bool exact =
+      ascii && std::from_chars(ascii->data(), ascii->data() + ascii->size(), parsed).ptr ==
+                   ascii->data() + ascii->size();
   report.Check(exact && parsed == n, "an integer's text is not its decimal digits");
   report.Check(LeadingWholeNumber(text) == n, "an integer's text does not read back as a number");
   report.Check(NumberOf(value) == n, "an integer's whole number is not itself");
-  report.AbortIfAny([&] { return "integer " + std::to_string(n) + " -> " + checks::Printable(text); });
+  report.AbortIfAny(
+      [&] { return "integer " + std::to_string(n) + " -> " + checks::Printable(text); });
 }
 
 // A floating-point number: its text reads back exactly as a text, fits what a
@@ -165,7 +169,8 @@ void CheckDate(double days) {
                    "a date's text does not compose to the value rounded to the second");
     }
   } else {
-    report.Check(text == TextOf(Value(days)), "a value that names no date is not written as its number");
+    report.Check(text == TextOf(Value(days)),
+                 "a value that names no date is not written as its number");
   }
   report.Check(NumberOf(value) == PromisedRounding(days),
                "a date's whole number is not its value rounded half to even");
@@ -203,8 +208,9 @@ void CheckFixedKinds(bool b) {
   BrokenPromises report;
   const Value truth = Value::Boolean(b);
   report.Check(TextOf(truth) == (b ? u"-1" : u"0"), "a Boolean is not written as -1 or 0");
-  report.Check(LeadingWholeNumber(TextOf(truth)) == NumberOf(truth) && NumberOf(truth) == (b ? -1 : 0),
-               "a Boolean's text does not read back as its number");
+  report.Check(
+      LeadingWholeNumber(TextOf(truth)) == NumberOf(truth) && NumberOf(truth) == (b ? -1 : 0),
+      "a Boolean's text does not read back as its number");
   report.Check(TextOf(Value()).empty() && NumberOf(Value()) == 0,
                "the empty value is not the empty text and 0");
   report.AbortIfAny([&] { return std::string(b ? "true" : "false"); });
@@ -235,7 +241,8 @@ double AnyDouble(FuzzedDataProvider& in) {
 double AnyDate(FuzzedDataProvider& in) {
   if (in.ConsumeBool()) return AnyDouble(in);
   const std::int64_t days[] = {kFirstDayNumber, -1, kLastDayNumber};
-  const std::int64_t day = days[in.ConsumeIntegralInRange<int>(0, 2)] + in.ConsumeIntegralInRange<int>(-2, 2);
+  const std::int64_t day =
+      days[in.ConsumeIntegralInRange<int>(0, 2)] + in.ConsumeIntegralInRange<int>(-2, 2);
   const double seconds = double(in.ConsumeIntegralInRange<int>(0, 86400)) / 86400.0;
   const double date = day < 0 ? double(day) - seconds : double(day) + seconds;
   const int nudge = in.ConsumeIntegralInRange<int>(-1, 1);
@@ -258,14 +265,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   using namespace WIN32API_Library::filekit;
   FuzzedDataProvider in(data, size);
   switch (in.ConsumeIntegralInRange<int>(0, 7)) {
-    case 0: CheckInteger(in.ConsumeIntegral<std::int32_t>()); break;
-    case 1: CheckInteger(in.ConsumeIntegral<std::int16_t>()); break;
-    case 2: CheckInteger(in.ConsumeIntegral<std::uint8_t>()); break;
-    case 3: CheckDouble(AnyDouble(in)); break;
-    case 4: CheckDate(AnyDate(in)); break;
-    case 5: CheckText(AnyText(in)); break;
-    case 6: CheckBytes(in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, 16))); break;
-    case 7: CheckFixedKinds(in.ConsumeBool()); break;
+    case 0:
+      CheckInteger(in.ConsumeIntegral<std::int32_t>());
+      break;
+    case 1:
+      CheckInteger(in.ConsumeIntegral<std::int16_t>());
+      break;
+    case 2:
+      CheckInteger(in.ConsumeIntegral<std::uint8_t>());
+      break;
+    case 3:
+      CheckDouble(AnyDouble(in));
+      break;
+    case 4:
+      CheckDate(AnyDate(in));
+      break;
+    case 5:
+      CheckText(AnyText(in));
+      break;
+    case 6:
+      CheckBytes(in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange<std::size_t>(0, 16)));
+      break;
+    case 7:
+      CheckFixedKinds(in.ConsumeBool());
+      break;
   }
   return 0;
 }

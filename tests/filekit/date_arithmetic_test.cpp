@@ -110,11 +110,12 @@ TEST(DateArithmetic, EverySecondOfTheBorderDaysRoundTrips) {
 TEST(DateArithmetic, DayNumbersOfTheOutermostYearsComeBack) {
   constexpr int kLowest = std::numeric_limits<int>::min();  // a leap year
   constexpr int kHighest = std::numeric_limits<int>::max();
-  const CalendarDay kDays[] = {{kLowest, 1, 1},    {kLowest, 2, 28},   {kLowest, 2, 29},
-                               {kLowest, 3, 1},    {kHighest, 2, 28},  {kHighest, 3, 1},
+  const CalendarDay kDays[] = {{kLowest, 1, 1},   {kLowest, 2, 28}, {kLowest, 2, 29},
+                               {kLowest, 3, 1},   {kHighest, 2, 28}, {kHighest, 3, 1},
                                {kHighest, 12, 31}};
   for (const CalendarDay& d : kDays) {
-    SCOPED_TRACE(std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day));
+    SCOPED_TRACE(std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
+                 std::to_string(d.day));
     EXPECT_EQ(CalendarDayOf(DayNumberOf(d)), d);
   }
   EXPECT_EQ(DayNumberOf({kLowest, 3, 1}) - DayNumberOf({kLowest, 2, 28}), 2);
