@@ -26,7 +26,7 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b !=
 
 std::int64_t DayNumberOf(const CalendarDay& date) {
   // Years counted from March: January and February belong to the year before.
-  const std::int64_t year = date.year - (date.month <= 2 ? 1 : 0);
+  const std::int64_t year = std::int64_t(date.year) - (date.month <= 2 ? 1 : 0);
   const std::int64_t era = FloorDiv(year, 400);
   const std::int64_t yearOfEra = year - era * 400;                        // 0-399
   const std::int64_t monthFromMarch = date.month > 2 ? date.month - 3 : date.month + 9;  // 0-11

@@ -14,9 +14,11 @@ namespace WIN32API_Library {
 
 // Writes `value` as text: a text unchanged, an integer in decimal, a
 // floating-point number in its shortest exact decimal form ("." as the decimal
-// point), a Boolean as -1 or 0 (the library's true and false, so a number read
-// gives them back), a date as YYYY-MM-DD or YYYY-MM-DD hh:mm:ss, the empty value
-// as the empty text. 0 for an empty file name or a failed write, else nonzero.
+// point; plain digits from 1e-7 up to 1e21, so a number read gives its whole
+// part, an exponent outside), a Boolean as -1 or 0 (the library's true and
+// false, so a number read gives them back), a date as YYYY-MM-DD or
+// YYYY-MM-DD hh:mm:ss, the empty value as the empty text. 0 for an empty file
+// name or a failed write, else nonzero.
 std::int32_t WriteIniValue(std::u16string_view fileName, std::u16string_view section,
                            std::u16string_view key, const Value& value);
 

@@ -105,6 +105,24 @@ TEST(DateArithmetic, EverySecondOfTheBorderDaysRoundTrips) {
   }
 }
 
+// The day-number functions take any year an int holds; the outermost ones,
+// across the leap day where the count starts its years in March.
+TEST(DateArithmetic, DayNumbersOfTheOutermostYearsComeBack) {
+  constexpr int kLowest = std::numeric_limits<int>::min();  // a leap year
+  constexpr int kHighest = std::numeric_limits<int>::max();
+  const CalendarDay kDays[] = {{kLowest, 1, 1},   {kLowest, 2, 28}, {kLowest, 2, 29},
+                               {kLowest, 3, 1},   {kHighest, 2, 28}, {kHighest, 3, 1},
+                               {kHighest, 12, 31}};
+  for (const CalendarDay& d : kDays) {
+    SCOPED_TRACE(std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
+                 std::to_string(d.day));
+    EXPECT_EQ(CalendarDayOf(DayNumberOf(d)), d);
+  }
+  EXPECT_EQ(DayNumberOf({kLowest, 3, 1}) - DayNumberOf({kLowest, 2, 28}), 2);
+  EXPECT_EQ(DayNumberOf({kLowest, 3, 1}) - DayNumberOf({kLowest, 1, 1}), 31 + 29);
+  EXPECT_EQ(DayNumberOf({kHighest, 3, 1}) - DayNumberOf({kHighest, 2, 28}), 1);
+}
+
 struct KnownPair {
   const char* name;
   double date;

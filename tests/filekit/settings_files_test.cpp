@@ -103,6 +103,18 @@ TEST(SettingsFiles, EveryKindOfValueIsWrittenAsText) {
       {"floating-point", Value(1.5), "1.5"},
       {"floating-point, whole", Value(3.0), "3"},
       {"floating-point, shortest exact", Value(0.1), "0.1"},
+      // Plain digits where an exponent would be shorter, so that a number read
+      // of the text finds the whole part rather than the digits before the "e".
+      {"floating-point, ten million", Value(1e7), "10000000"},
+      {"floating-point, largest 32-bit", Value(2147483647.0), "2147483647"},
+      {"floating-point, a ten-thousandth", Value(0.0001), "0.0001"},
+      {"floating-point, small negative", Value(-7.429e-6), "-0.000007429"},
+      {"floating-point, just below 1e21", Value(1e20), "100000000000000000000"},
+      // An exponent where plain digits would run long.
+      {"floating-point, 1e21", Value(1e21), "1e+21"},
+      {"floating-point, below 1e-7", Value(1e-8), "1e-08"},
+      {"floating-point, the smallest", Value(5e-324), "5e-324"},
+      {"floating-point, negative zero", Value(-0.0), "-0"},
       {"true", Value::Boolean(true), "-1"},
       {"false", Value::Boolean(false), "0"},
       {"date", Value(DateValue{45351}), "2024-02-29"},
