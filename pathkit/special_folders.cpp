@@ -77,8 +77,9 @@ std::optional<std::int16_t> FolderNumberOf(std::u16string_view head) {
   return std::nullopt;
 }
 
-// The folder's path as the shell reports it; empty when the shell fails or
-// leaves no NUL in the buffer (nothing past the buffer is read).
+// The folder's path as the shell reports it; empty when the shell fails, leaves
+// no NUL in the buffer (nothing past the buffer is read) or cannot spell the
+// folder's real name in the code page.
 std::u16string ShellFolderPath(WindowHandle windowHandle, int number) {
   std::string buffer(kPathBufferSize, '\0');
   if (!platform::CurrentOs().SHGetSpecialFolderPathA(windowHandle, buffer.data(), number, false))
@@ -86,7 +87,7 @@ std::u16string ShellFolderPath(WindowHandle windowHandle, int number) {
   const auto end = buffer.find('\0');
   if (end == std::string::npos) return {};
   buffer.resize(end);
-  return platform::FromAnsi(buffer);
+  return platform::NameFromAnsi(buffer).value_or(std::u16string());
 }
 
 // The folder's path joined with `rest` by one separator. A folder the resolver

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,14 +44,14 @@ struct FileAttributeData {
   std::uint32_t sizeLow = 0;
 };
 
-// WIN32_FIND_DATAA.
-struct FindDataA {
+// WIN32_FIND_DATAW.
+struct FindDataW {
   std::uint32_t attributes = 0;
   FileTime creation, lastAccess, lastWrite;
   std::uint32_t sizeHigh = 0, sizeLow = 0;
   std::uint32_t reserved0 = 0, reserved1 = 0;
-  std::string fileName;
-  std::string alternateFileName;
+  std::u16string fileName;
+  std::u16string alternateFileName;
 };
 
 // NETRESOURCEA, laid out as Windows lays it out at either pointer width, so an
@@ -114,9 +115,12 @@ class Os {
  public:
   virtual ~Os() = default;
 
-  // Text in the system's ANSI code page (CP_ACP), both ways.
-  virtual std::string AnsiFromText(std::u16string_view text) = 0;
-  virtual std::u16string TextFromAnsi(std::string_view ansi) = 0;
+  // Text in the system's ANSI code page (CP_ACP), both ways, refusing rather
+  // than substituting: none for a text that the code page cannot spell (no
+  // look-alike, no default character) and for bytes that are no text in it.
+  // Callers go through ToAnsi/FromAnsi below, which add the round-trip check.
+  virtual std::optional<std::string> AnsiFromText(std::u16string_view text) = 0;
+  virtual std::optional<std::u16string> TextFromAnsi(std::string_view ansi) = 0;
 
   // File names, drives, attributes.
   virtual std::uint32_t GetShortPathNameA(const char* path, char* buffer, std::uint32_t size) = 0;
@@ -128,7 +132,6 @@ class Os {
   // Nonzero (FILE_ATTRIBUTE_DIRECTORY on Windows) for an existing folder.
   virtual std::uint32_t PathIsDirectoryA(const char* path) = 0;
   virtual bool CreateDirectoryA(const char* path) = 0;
-  virtual bool PathMatchSpecA(const char* name, const char* spec) = 0;
 
   // Files. Share mode, disposition and flags are the Win32 values.
   virtual Handle CreateFileA(const char* path, std::uint32_t access, std::uint32_t shareMode,
@@ -144,8 +147,6 @@ class Os {
                            const FileTime* lastWrite) = 0;
   virtual bool DeleteFileA(const char* path) = 0;
   virtual bool MoveFileA(const char* from, const char* to) = 0;
-  virtual Handle FindFirstFileA(const char* pattern, FindDataA* data) = 0;
-  virtual bool FindNextFileA(Handle find, FindDataA* data) = 0;
   virtual bool FindClose(Handle find) = 0;
   // CreateFileA with all seven of its arguments, for callers that hand over
   // their own security attributes (a SECURITY_ATTRIBUTES pointer value, 0 for
@@ -176,7 +177,6 @@ class Os {
   virtual std::uint64_t GetTickCount64() = 0;
 
   // The running program and loadable libraries.
-  virtual std::uint32_t GetModuleFileNameA(char* buffer, std::uint32_t size) = 0;
   virtual Handle LoadLibraryA(const char* file) = 0;  // 0 when it cannot be loaded
   virtual bool HasProcAddress(Handle module, const char* routine) = 0;  // GetProcAddress != 0
   virtual bool FreeLibrary(Handle module) = 0;
@@ -200,7 +200,6 @@ class Os {
   // Shows the dialog; returns the chosen item identifier list (freed with
   // FreeItemIdList), or null when the user cancels.
   virtual void* SHBrowseForFolderA(const BrowseInfoA& info) = 0;
-  virtual bool SHGetPathFromIDListA(const void* itemIdList, char* buffer) = 0;
   virtual void FreeItemIdList(void* itemIdList) = 0;  // the shell allocator's free
   virtual std::intptr_t SendMessageA(WindowHandle window, std::uint32_t message,
                                      std::uintptr_t wParam, std::intptr_t lParam) = 0;
@@ -220,6 +219,28 @@ class Os {
   // box could not be shown).
   virtual int ShowMessageBox(WindowHandle owner, std::u16string_view text,
                              std::u16string_view caption, std::uint32_t style) = 0;
+
+  // ---- Wide calls of the library ----------------------------------------
+  // Where the Unicode form gives the same answer as the ANSI one for every
+  // name the code page can spell, and the right one for every other name:
+  // the system's search (its record is the library's own), wildcard matching,
+  // and names the system reports back (the running program, the folder the
+  // user chose), which the ANSI forms would hand back with substitutes.
+  virtual Handle FindFirstFileW(const char16_t* pattern, FindDataW* data) = 0;
+  virtual bool FindNextFileW(Handle find, FindDataW* data) = 0;  // closed by FindClose
+  virtual bool PathMatchSpecW(const char16_t* name, const char16_t* spec) = 0;
+  // Of the running program, as GetModuleFileNameA counts: the length written,
+  // or `size` when the path was cut to fit.
+  virtual std::uint32_t GetModuleFileNameW(char16_t* buffer, std::uint32_t size) = 0;
+  // `buffer` holds at least 260 code units.
+  virtual bool SHGetPathFromIDListW(const void* itemIdList, char16_t* buffer) = 0;
+  // The twins of the ANSI name calls, which confirm that an ANSI answer spells
+  // the real name: the system's own conversion in the ANSI calls puts
+  // look-alikes ("cafe" for "café") that no test of the bytes can see.
+  virtual std::uint32_t GetShortPathNameW(const char16_t* path, char16_t* buffer,
+                                          std::uint32_t size) = 0;
+  virtual std::uint32_t GetLongPathNameW(const char16_t* path, char16_t* buffer,
+                                         std::uint32_t size) = 0;
 };
 
 // The Os every library procedure uses. On Windows it is the real one unless a
@@ -243,8 +264,17 @@ class ScopedOs {
 Os& RealOs();
 #endif
 
-// Text <-> ANSI through the current Os: the one helper every ANSI call uses.
-std::string ToAnsi(std::u16string_view text);
-std::u16string FromAnsi(std::string_view ansi);
+// Text <-> ANSI through the current Os: the one conversion every ANSI call
+// uses. ToAnsi refuses (none) a text that the code page cannot spell exactly:
+// besides the platform's own refusal, the bytes must convert back to the very
+// same text, so no look-alike ever stands in for a name. FromAnsi refuses bytes
+// that are no text in the code page.
+std::optional<std::string> ToAnsi(std::u16string_view text);
+std::optional<std::u16string> FromAnsi(std::string_view ansi);
+
+// A name that an ANSI call filled in (a path, a network name): as FromAnsi,
+// and refused when it holds "?", the mark the system puts in an ANSI answer
+// for a character the code page cannot spell; no such name can hold it.
+std::optional<std::u16string> NameFromAnsi(std::string_view ansi);
 
 }  // namespace WIN32API_Library::platform

@@ -131,6 +131,20 @@ TEST_F(SpecialFolders, AFolderThatDoesNotExistGivesTheEmptyText) {
   }
 }
 
+// A shell that could not spell the folder's name in the code page answers with
+// its mark "?": the look-alike it names is no answer, even when it exists.
+TEST_F(SpecialFolders, AFolderNameWithTheSubstituteMarkGivesTheEmptyText) {
+  const std::string lookAlike = R"(C:\SF?)";
+  machine.specialFolders[0] = lookAlike;
+  machine.shortNames[lookAlike] = {lookAlike, std::nullopt};
+  machine.longNames[lookAlike] = {lookAlike, std::nullopt};
+  machine.folders.insert(lookAlike);
+  for (const std::u16string in : {u"DESKTOP", uR"(DESKTOP\a.txt)"}) {
+    SCOPED_TRACE(Printable(in));
+    EXPECT_EQ(Run(0, in).result, u"");
+  }
+}
+
 // A shell that fills the whole buffer without a NUL: nothing past the buffer
 // is read, and the call counts as failed.
 TEST_F(SpecialFolders, ABufferWithoutNulCountsAsFailure) {
