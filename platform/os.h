@@ -1,7 +1,8 @@
 // The one boundary between the library (and the patch tool) and the operating
 // system. Every call the code makes to Windows goes through `Os`; the methods are
-// shaped after the Win32 calls they stand for, in their ANSI forms, and carry no
-// logic of their own. `RealOs` forwards to Win32; tests install a stand-in.
+// shaped after the Win32 calls they stand for, in their ANSI forms (the few wide
+// ones stand together at the end), and carry no logic of their own. `RealOs`
+// forwards to Win32; tests install a stand-in.
 //
 // The header does not include <windows.h>: the library's pure logic and the
 // stand-in build on Linux too. The plain records below mirror the Win32 records
@@ -195,8 +196,6 @@ class Os {
   virtual int lstrcmpiA(const char* a, const char* b) = 0;
 
   // Shell.
-  virtual bool SHGetSpecialFolderPathA(WindowHandle owner, char* buffer, int folder,
-                                       bool create) = 0;
   // Shows the dialog; returns the chosen item identifier list (freed with
   // FreeItemIdList), or null when the user cancels.
   virtual void* SHBrowseForFolderA(const BrowseInfoA& info) = 0;
@@ -224,8 +223,9 @@ class Os {
   // Where the Unicode form gives the same answer as the ANSI one for every
   // name the code page can spell, and the right one for every other name:
   // the system's search (its record is the library's own), wildcard matching,
-  // and names the system reports back (the running program, the folder the
-  // user chose), which the ANSI forms would hand back with substitutes.
+  // and names the system reports back (the running program, a special folder,
+  // the folder the user chose), which the ANSI forms would hand back with
+  // substitutes.
   virtual Handle FindFirstFileW(const char16_t* pattern, FindDataW* data) = 0;
   virtual bool FindNextFileW(Handle find, FindDataW* data) = 0;  // closed by FindClose
   virtual bool PathMatchSpecW(const char16_t* name, const char16_t* spec) = 0;
@@ -234,6 +234,8 @@ class Os {
   virtual std::uint32_t GetModuleFileNameW(char16_t* buffer, std::uint32_t size) = 0;
   // `buffer` holds at least 260 code units.
   virtual bool SHGetPathFromIDListW(const void* itemIdList, char16_t* buffer) = 0;
+  virtual bool SHGetSpecialFolderPathW(WindowHandle owner, char16_t* buffer, int folder,
+                                       bool create) = 0;  // 260 code units
   // The twins of the ANSI name calls, which confirm that an ANSI answer spells
   // the real name: the system's own conversion in the ANSI calls puts
   // look-alikes ("cafe" for "café") that no test of the bytes can see.

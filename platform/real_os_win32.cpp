@@ -462,10 +462,6 @@ class Win32Os final : public Os {
   }
   int lstrcmpiA(const char* a, const char* b) override { return ::lstrcmpiA(a, b); }
 
-  bool SHGetSpecialFolderPathA(WindowHandle owner, char* buffer, int folder,
-                               bool create) override {
-    return ::SHGetSpecialFolderPathA(ToHwnd(owner), buffer, folder, create) != FALSE;
-  }
   void* SHBrowseForFolderA(const BrowseInfoA& info) override {
     ComApartment com;  // the dialog needs COM on its thread
     char displayName[MAX_PATH] = {};
@@ -545,6 +541,11 @@ class Win32Os final : public Os {
   bool SHGetPathFromIDListW(const void* itemIdList, char16_t* buffer) override {
     return ::SHGetPathFromIDListW(static_cast<PCIDLIST_ABSOLUTE>(itemIdList),
                                   reinterpret_cast<wchar_t*>(buffer)) != FALSE;
+  }
+  bool SHGetSpecialFolderPathW(WindowHandle owner, char16_t* buffer, int folder,
+                               bool create) override {
+    return ::SHGetSpecialFolderPathW(ToHwnd(owner), reinterpret_cast<wchar_t*>(buffer), folder,
+                                     create) != FALSE;
   }
   std::uint32_t GetShortPathNameW(const char16_t* path, char16_t* buffer,
                                   std::uint32_t size) override {

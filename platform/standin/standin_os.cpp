@@ -172,10 +172,6 @@ Handle RecordingOs::CreateFileFullA(const char* p, std::uint32_t a, std::uint32_
   }
   return ForwardingOs::CreateFileFullA(p, a, s, sa, d, f, t);
 }
-bool RecordingOs::SHGetSpecialFolderPathA(WindowHandle o, char* b, int f, bool c) {
-  if (Enter(__func__, {Num(std::uint64_t(o)), Num(std::uint64_t(f)), Num(c)})) return false;
-  return ForwardingOs::SHGetSpecialFolderPathA(o, b, f, c);
-}
 void RecordingOs::ShowMessage(WindowHandle, std::u16string_view t, std::u16string_view) {
   Enter(__func__, {});
   messages_.emplace_back(t);
@@ -213,6 +209,10 @@ std::uint32_t RecordingOs::GetModuleFileNameW(char16_t* b, std::uint32_t n) {
 bool RecordingOs::SHGetPathFromIDListW(const void* l, char16_t* b) {
   if (Enter(__func__, {})) return false;
   return ForwardingOs::SHGetPathFromIDListW(l, b);
+}
+bool RecordingOs::SHGetSpecialFolderPathW(WindowHandle o, char16_t* b, int f, bool c) {
+  if (Enter(__func__, {Num(std::uint64_t(o)), Num(std::uint64_t(f)), Num(c)})) return false;
+  return ForwardingOs::SHGetSpecialFolderPathW(o, b, f, c);
 }
 std::uint32_t RecordingOs::GetShortPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) {
   if (Enter(__func__, {Text(p), Num(s)})) return 0;
@@ -311,10 +311,13 @@ std::uint32_t ScriptedOs::GetModuleFileNameW(char16_t* b, std::uint32_t n) {
   b[moduleFileName.size()] = 0;
   return std::uint32_t(moduleFileName.size());
 }
-bool ScriptedOs::SHGetSpecialFolderPathA(WindowHandle, char* b, int f, bool) {
+bool ScriptedOs::SHGetSpecialFolderPathW(WindowHandle, char16_t* b, int f, bool) {
   auto it = specialFolders.find(f);
   if (it == specialFolders.end()) return false;
-  std::memcpy(b, it->second.c_str(), it->second.size() + 1);
+  const std::optional<std::u16string> folder = ScriptedOs::TextFromAnsi(it->second);
+  if (!folder) return false;
+  std::copy(folder->begin(), folder->end(), b);
+  b[folder->size()] = 0;
   return true;
 }
 int ScriptedOs::lstrcmpiA(const char* a, const char* b) {

@@ -109,9 +109,6 @@ class ForwardingOs : public Os {
   }
   std::uint32_t WNetCloseEnum(Handle e) override { return target_.WNetCloseEnum(e); }
   int lstrcmpiA(const char* a, const char* b) override { return target_.lstrcmpiA(a, b); }
-  bool SHGetSpecialFolderPathA(WindowHandle o, char* b, int f, bool c) override {
-    return target_.SHGetSpecialFolderPathA(o, b, f, c);
-  }
   void* SHBrowseForFolderA(const BrowseInfoA& i) override { return target_.SHBrowseForFolderA(i); }
   void FreeItemIdList(void* l) override { target_.FreeItemIdList(l); }
   std::intptr_t SendMessageA(WindowHandle w, std::uint32_t m, std::uintptr_t wp,
@@ -144,6 +141,9 @@ class ForwardingOs : public Os {
   }
   bool SHGetPathFromIDListW(const void* l, char16_t* b) override {
     return target_.SHGetPathFromIDListW(l, b);
+  }
+  bool SHGetSpecialFolderPathW(WindowHandle o, char16_t* b, int f, bool c) override {
+    return target_.SHGetSpecialFolderPathW(o, b, f, c);
   }
   std::uint32_t GetShortPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override {
     return target_.GetShortPathNameW(p, b, s);
@@ -216,7 +216,6 @@ class RecordingOs : public ForwardingOs {
   bool LocalFileTimeToFileTime(const FileTime* i, FileTime* o) override;
   Handle CreateFileFullA(const char* p, std::uint32_t a, std::uint32_t s, std::intptr_t sa,
                          std::uint32_t d, std::uint32_t f, Handle t) override;
-  bool SHGetSpecialFolderPathA(WindowHandle o, char* b, int f, bool c) override;
   void ShowMessage(WindowHandle o, std::u16string_view t, std::u16string_view c) override;
   void ProcessPendingEvents() override;
 
@@ -231,6 +230,7 @@ class RecordingOs : public ForwardingOs {
   bool PathMatchSpecW(const char16_t* n, const char16_t* s) override;
   std::uint32_t GetModuleFileNameW(char16_t* b, std::uint32_t n) override;
   bool SHGetPathFromIDListW(const void* l, char16_t* b) override;
+  bool SHGetSpecialFolderPathW(WindowHandle o, char16_t* b, int f, bool c) override;
   std::uint32_t GetShortPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override;
   std::uint32_t GetLongPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override;
 
@@ -328,7 +328,6 @@ class ScriptedOs : public Os {
   std::uint32_t WNetCloseEnum(Handle) override { return 0; }
   // Letter case of ASCII letters ignored; other bytes compared as they are.
   int lstrcmpiA(const char* a, const char* b) override;
-  bool SHGetSpecialFolderPathA(WindowHandle, char* b, int f, bool) override;
   void* SHBrowseForFolderA(const BrowseInfoA&) override { return nullptr; }
   void FreeItemIdList(void*) override {}
   std::intptr_t SendMessageA(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) override {
@@ -354,6 +353,8 @@ class ScriptedOs : public Os {
   bool PathMatchSpecW(const char16_t*, const char16_t*) override { return false; }
   std::uint32_t GetModuleFileNameW(char16_t* b, std::uint32_t n) override;
   bool SHGetPathFromIDListW(const void*, char16_t*) override { return false; }
+  // The folders of `specialFolders` through the toy code page.
+  bool SHGetSpecialFolderPathW(WindowHandle, char16_t* b, int f, bool) override;
   // The names of `shortNames` and `longNames` through the toy code page, as
   // the system's wide calls give what its ANSI calls convert.
   std::uint32_t GetShortPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ class SpecialFolders : public ::testing::Test {
     RecordingOs os(machine);
     ScopedOs use(os);
     Outcome out{GetSpecialFolder(window, folder), {}};
-    for (const auto& call : os.CallsOf("SHGetSpecialFolderPathA"))
+    for (const auto& call : os.CallsOf("SHGetSpecialFolderPathW"))
       out.shellCalls.push_back(call.args[0] + " " + call.args[1] + " " + call.args[2]);
     return out;
   }
@@ -131,27 +132,13 @@ TEST_F(SpecialFolders, AFolderThatDoesNotExistGivesTheEmptyText) {
   }
 }
 
-// A shell that could not spell the folder's name in the code page answers with
-// its mark "?": the look-alike it names is no answer, even when it exists.
-TEST_F(SpecialFolders, AFolderNameWithTheSubstituteMarkGivesTheEmptyText) {
-  const std::string lookAlike = R"(C:\SF?)";
-  machine.specialFolders[0] = lookAlike;
-  machine.shortNames[lookAlike] = {lookAlike, std::nullopt};
-  machine.longNames[lookAlike] = {lookAlike, std::nullopt};
-  machine.folders.insert(lookAlike);
-  for (const std::u16string in : {u"DESKTOP", uR"(DESKTOP\a.txt)"}) {
-    SCOPED_TRACE(Printable(in));
-    EXPECT_EQ(Run(0, in).result, u"");
-  }
-}
-
 // A shell that fills the whole buffer without a NUL: nothing past the buffer
 // is read, and the call counts as failed.
 TEST_F(SpecialFolders, ABufferWithoutNulCountsAsFailure) {
   struct Overfilling : platform::ForwardingOs {
     using ForwardingOs::ForwardingOs;
-    bool SHGetSpecialFolderPathA(WindowHandle, char* buffer, int, bool) override {
-      std::memset(buffer, 'A', 260);
+    bool SHGetSpecialFolderPathW(WindowHandle, char16_t* buffer, int, bool) override {
+      std::fill(buffer, buffer + 260, u'A');
       return true;
     }
   } os(machine);
@@ -188,7 +175,7 @@ TEST_F(SpecialFolders, TheResolverReadsSpecialFoldersWithAWindowHandle) {
     RecordingOs os(machine);
     ScopedOs use(os);
     EXPECT_EQ(GetExistingPath(c.in, c.withSeparator, c.window), c.want);
-    const auto calls = os.CallsOf("SHGetSpecialFolderPathA");
+    const auto calls = os.CallsOf("SHGetSpecialFolderPathW");
     ASSERT_EQ(int(calls.size()), c.shellCalls);
     if (!calls.empty()) {
       EXPECT_EQ(calls[0].args[0], std::to_string(c.window));
