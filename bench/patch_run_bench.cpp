@@ -24,9 +24,11 @@ namespace {
 class BenchOs : public platform::ForwardingOs {
  public:
   explicit BenchOs(std::string module) : ForwardingOs(platform::RealOs()), module_(std::move(module)) {}
-  std::uint32_t GetModuleFileNameA(char* b, std::uint32_t n) override {
-    lstrcpynA(b, module_.c_str(), int(n));
-    return std::uint32_t(module_.size());
+  // The length written, or `n` when the path does not fit, as the system answers.
+  std::uint32_t GetModuleFileNameW(char16_t* b, std::uint32_t n) override {
+    const int written = MultiByteToWideChar(CP_ACP, 0, module_.c_str(), -1,
+                                            reinterpret_cast<wchar_t*>(b), int(n));
+    return written > 0 ? std::uint32_t(written - 1) : n;
   }
   void ShowMessage(platform::WindowHandle, std::u16string_view t, std::u16string_view) override {
     last = t;

@@ -3,6 +3,8 @@
 // all three times back so that those not selected stay as they were read.
 #include "WIN32API_Library/file_times.h"
 
+#include <optional>
+
 #include "WIN32API_Library/date_conversion.h"
 #include "filekit/toolkit_errors.h"
 #include "platform/os.h"
@@ -23,34 +25,44 @@ constexpr std::uint32_t kFileFlagBackupSemantics = 0x02000000;
 
 bool Selects(std::int32_t flags, std::int32_t flag) { return (flags & flag) != 0; }
 
-// The attribute record of the path; raises Error 53 when there is none.
-FileAttributeData AttributesOrRaise(const std::string& ansiPath) {
+// The attribute record of the path; none when the path cannot be read, a path
+// that the code page cannot spell included (it is never read under a
+// look-alike name).
+std::optional<FileAttributeData> AttributesOf(std::u16string_view path) {
+  const std::optional<std::string> ansiPath = ToAnsi(path);
   FileAttributeData data;
-  if (!CurrentOs().GetFileAttributesExA(ansiPath.c_str(), &data)) filekit::RaiseFileNotFound();
+  if (!ansiPath || !CurrentOs().GetFileAttributesExA(ansiPath->c_str(), &data)) return std::nullopt;
   return data;
+}
+
+// The attribute record of the path; raises Error 53 when there is none.
+FileAttributeData AttributesOrRaise(std::u16string_view path) {
+  const std::optional<FileAttributeData> data = AttributesOf(path);
+  if (!data) filekit::RaiseFileNotFound();
+  return *data;
 }
 
 }  // namespace
 
 double GetFileDate(std::u16string_view path) {
-  const FileAttributeData data = AttributesOrRaise(ToAnsi(path));
+  const FileAttributeData data = AttributesOrRaise(path);
   return FileTimeToLocalDate(data.lastWrite);
 }
 
 void GetFileTimeDate(std::u16string_view path, double& date, std::int32_t flags) {
-  FileAttributeData data;
-  if (!CurrentOs().GetFileAttributesExA(ToAnsi(path).c_str(), &data)) return;
+  const std::optional<FileAttributeData> data = AttributesOf(path);
+  if (!data) return;
   // Each selected time in turn, the later overwriting the earlier; stored once
   // at the end, so that a conversion that raises leaves `date` as it was.
   double result = date;
-  if (Selects(flags, CreationTimeFlag)) result = FileTimeToLocalDate(data.creation);
-  if (Selects(flags, LastAccessTimeFlag)) result = FileTimeToLocalDate(data.lastAccess);
-  if (Selects(flags, LastWriteTimeFlag)) result = FileTimeToLocalDate(data.lastWrite);
+  if (Selects(flags, CreationTimeFlag)) result = FileTimeToLocalDate(data->creation);
+  if (Selects(flags, LastAccessTimeFlag)) result = FileTimeToLocalDate(data->lastAccess);
+  if (Selects(flags, LastWriteTimeFlag)) result = FileTimeToLocalDate(data->lastWrite);
   date = result;
 }
 
 std::int32_t SetFileTimeDate(std::u16string_view path, double localDate, std::int32_t flags) {
-  FileAttributeData times = AttributesOrRaise(ToAnsi(path));
+  FileAttributeData times = AttributesOrRaise(path);
   constexpr std::int32_t kAnyTime = CreationTimeFlag | LastAccessTimeFlag | LastWriteTimeFlag;
   if ((flags & kAnyTime) == 0) return 1;
 
@@ -73,13 +85,14 @@ std::intptr_t OpenFileOrFolder(std::u16string_view path, std::uint32_t desiredAc
                                std::uint32_t shareMode, std::intptr_t securityAttributes,
                                std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes,
                                std::intptr_t templateFile) {
-  const std::string ansiPath = ToAnsi(path);
-  const std::uint32_t attributes = CurrentOs().GetFileAttributesA(ansiPath.c_str());
+  const std::optional<std::string> ansiPath = ToAnsi(path);
+  if (!ansiPath) return platform::kInvalidHandle;  // never opened under a look-alike name
+  const std::uint32_t attributes = CurrentOs().GetFileAttributesA(ansiPath->c_str());
   // No attributes, nothing to open: this is also why a creating disposition
   // never creates a file here.
   if (attributes == platform::kInvalidFileAttributes) return platform::kInvalidHandle;
   if ((attributes & kFileAttributeDirectory) != 0) flagsAndAttributes |= kFileFlagBackupSemantics;
-  return CurrentOs().CreateFileFullA(ansiPath.c_str(), desiredAccess, shareMode,
+  return CurrentOs().CreateFileFullA(ansiPath->c_str(), desiredAccess, shareMode,
                                      securityAttributes, creationDisposition, flagsAndAttributes,
                                      templateFile);
 }

@@ -16,7 +16,6 @@ namespace WIN32API_Library {
 namespace {
 
 using platform::CurrentOs;
-using platform::FromAnsi;
 using platform::ToAnsi;
 
 constexpr FindHandle kNothingFound = -1;
@@ -59,7 +58,7 @@ char16_t UpperCase(char16_t c) {
   return c;
 }
 
-FindData FromSystemRecord(const platform::FindDataA& a) {
+FindData FromSystemRecord(const platform::FindDataW& a) {
   FindData d;
   d.dwFileAttributes = a.attributes;
   d.ftCreationTime = a.creation;
@@ -69,8 +68,8 @@ FindData FromSystemRecord(const platform::FindDataA& a) {
   d.nFileSizeLow = a.sizeLow;
   d.dwReserved0 = a.reserved0;
   d.dwReserved1 = a.reserved1;
-  SetTerminated(d.cFileName, FromAnsi(a.fileName));
-  SetTerminated(d.cAlternateFileName, FromAnsi(a.alternateFileName));
+  SetTerminated(d.cFileName, a.fileName);
+  SetTerminated(d.cAlternateFileName, a.alternateFileName);
   return d;
 }
 
@@ -106,6 +105,13 @@ void CloseSearch(std::uint32_t h) {
   table->resize(h);
 }
 
+// The attributes of a network name; a name the code page cannot spell has none
+// (all bits set, as a failed call answers).
+std::uint32_t AttributesOf(std::u16string_view networkName) {
+  const std::optional<std::string> ansi = ToAnsi(networkName);
+  return ansi ? CurrentOs().GetFileAttributesA(ansi->c_str()) : platform::kInvalidFileAttributes;
+}
+
 enum class AlternateName { AsIs, UpperCased };
 
 // Appends an item to the search `h`: its name field, the field's first code
@@ -118,7 +124,7 @@ void AddItem(std::uint32_t h, std::u16string_view name, AlternateName alternate,
   if (alternate == AlternateName::UpperCased) {
     for (char16_t& c : item.cAlternateFileName) c = UpperCase(c);
   }
-  item.dwFileAttributes = CurrentOs().GetFileAttributesA(ToAnsi(networkName).c_str());
+  item.dwFileAttributes = AttributesOf(networkName);
   table->push_back(item);
   LastIndex((*table)[0]) = std::uint32_t(table->size() - 1);
   ++ItemCount((*table)[h]);
@@ -128,9 +134,11 @@ void AddItem(std::uint32_t h, std::u16string_view name, AlternateName alternate,
 // names that match the pattern and that the resolver finds, by base name.
 void GatherServerLevel(std::uint32_t h, std::u16string_view path) {
   std::u16string providers, container = GetParentFolder(path, false);
-  const std::string pattern = ToAnsi(path);
+  const std::u16string pattern(path);
   for (const std::u16string& n : text::ListItems(EnumNetworkNames(providers, container))) {
-    if (!CurrentOs().PathMatchSpecA(ToAnsi(n).c_str(), pattern.c_str())) continue;
+    // The wide matcher, as for name filters: "?" stays a wildcard only where
+    // the caller wrote one.
+    if (!CurrentOs().PathMatchSpecW(n.c_str(), pattern.c_str())) continue;
     if (GetExistingPath(n, true, 0).empty()) continue;
     AddItem(h, GetBaseName(n), AlternateName::AsIs, n);
   }
@@ -187,17 +195,19 @@ FindHandle FindFirstItem(std::u16string_view path, FindData& findData) {
       !GetRootName(path).empty() && GetFolderPath(path, false) != GetServerName(path);
   if (!inFileSystemFolder) return FindFirstEmulated(path, findData);
 
-  platform::FindDataA found;
+  // The wide search: its entries come back under their real names, also those
+  // the code page cannot spell, and its pattern is the caller's own.
+  platform::FindDataW found;
   const FindHandle handle =
-      CurrentOs().FindFirstFileA(ToAnsi(CollapseDoubledBackslashes(path)).c_str(), &found);
+      CurrentOs().FindFirstFileW(CollapseDoubledBackslashes(path).c_str(), &found);
   if (handle != kNothingFound) findData = FromSystemRecord(found);
   return handle;
 }
 
 std::int32_t FindNextItem(FindHandle handle, FindData& findData) {
   if (!IsEmulated(handle)) {
-    platform::FindDataA found;
-    if (!CurrentOs().FindNextFileA(handle, &found)) return 0;
+    platform::FindDataW found;
+    if (!CurrentOs().FindNextFileW(handle, &found)) return 0;
     findData = FromSystemRecord(found);
     return 1;
   }

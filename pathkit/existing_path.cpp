@@ -24,8 +24,10 @@ std::u16string PairwiseCodeUnits(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+// Bytes that are no text in the code page give the empty text.
 std::u16string FromAnsiBytes(std::span<const std::uint8_t> bytes) {
-  return FromAnsi(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return FromAnsi(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+      .value_or(std::u16string());
 }
 
 // Cleaning of the resolver: NUL cut, blanks, one pair of quotes, then trailing
@@ -47,38 +49,69 @@ bool DriveIsPresent(char16_t letter) {
   return (CurrentOs().GetLogicalDrives() >> (letter - u'A') & 1u) != 0;
 }
 
-using NameCall = std::uint32_t (platform::Os::*)(const char*, char*, std::uint32_t);
+// A name call of the platform in its ANSI form, and its wide twin.
+struct NameCall {
+  std::uint32_t (platform::Os::*ansi)(const char*, char*, std::uint32_t);
+  std::uint32_t (platform::Os::*wide)(const char16_t*, char16_t*, std::uint32_t);
+};
+constexpr NameCall kShortName{&platform::Os::GetShortPathNameA, &platform::Os::GetShortPathNameW};
+constexpr NameCall kLongName{&platform::Os::GetLongPathNameA, &platform::Os::GetLongPathNameW};
+
+// Whether the ANSI answer, read back as text, is the real name: the system's
+// own conversion in the ANSI call puts look-alikes ("cafe" for "café") where
+// the code page cannot spell a name, which no test of the bytes can see, so
+// the wide twin must give the very same name.
+bool IsTheRealName(std::u16string_view path, NameCall call, std::u16string_view answer) {
+  const std::u16string widePath(path);
+  std::u16string wideAnswer(answer.size() + 1, u'\0');
+  const std::uint32_t n = (CurrentOs().*call.wide)(widePath.c_str(), wideAnswer.data(),
+                                                   std::uint32_t(wideAnswer.size()));
+  return n == answer.size() && std::u16string_view(wideAnswer).substr(0, n) == answer;
+}
 
 // GetShortPath and GetLongPath: one call with 260 bytes, a second with the size
-// the platform asked for when that did not fit.
+// the platform asked for when that did not fit. A path the code page cannot
+// spell, and an answer that does not spell the real name, count as missing.
 std::u16string ConvertedPath(std::u16string_view path, NameCall call) {
   const std::u16string_view cleaned = text::StripBlanks(text::CutAtNul(path));
   if (cleaned.empty()) return {};
-  const std::string ansi = ToAnsi(cleaned);
+  const std::optional<std::string> ansi = ToAnsi(cleaned);
+  if (!ansi) return {};
   std::string buffer(kPathBufferSize, '\0');
-  const std::uint32_t count = (CurrentOs().*call)(ansi.c_str(), buffer.data(), kPathBufferSize);
+  const std::uint32_t count =
+      (CurrentOs().*call.ansi)(ansi->c_str(), buffer.data(), kPathBufferSize);
   if (count == 0) return {};
   if (count > kPathBufferSize) {
     buffer.assign(count, '\0');
-    (CurrentOs().*call)(ansi.c_str(), buffer.data(), count);
+    (CurrentOs().*call.ansi)(ansi->c_str(), buffer.data(), count);
   }
-  return BufferToText(FromAnsi(buffer));
+  const std::u16string answer =
+      BufferToText(platform::NameFromAnsi(buffer).value_or(std::u16string()));
+  if (answer.empty() || !IsTheRealName(cleaned, call, answer)) return {};
+  return answer;
 }
 
 // ShortPathName and LongPathName: the platform's count, the buffer as written.
+// A path the code page cannot spell, and an answer that does not spell the
+// real name, are answered as a failed call: 0, the buffer all NULs.
 std::int32_t RawPathName(std::u16string_view path, std::u16string& buffer,
                          std::int32_t bufferLength, NameCall call) {
-  const std::string ansiPath = ToAnsi(path);
   const std::uint32_t firstSize = bufferLength > 0 ? std::uint32_t(bufferLength) : 0;
+  buffer.assign(firstSize, u'\0');
+  const std::optional<std::string> ansiPath = ToAnsi(path);
+  if (!ansiPath) return 0;
   std::string ansiBuffer(firstSize, '\0');
   std::uint32_t count =
-      (CurrentOs().*call)(ansiPath.c_str(), ansiBuffer.data(), firstSize);
+      (CurrentOs().*call.ansi)(ansiPath->c_str(), ansiBuffer.data(), firstSize);
   if (count > 0) {
     // One more place than reported, whether or not the first call fitted.
     ansiBuffer.assign(size_t(count) + 1, '\0');
-    count = (CurrentOs().*call)(ansiPath.c_str(), ansiBuffer.data(), count + 1);
+    count = (CurrentOs().*call.ansi)(ansiPath->c_str(), ansiBuffer.data(), count + 1);
   }
-  buffer = FromAnsi(ansiBuffer);
+  std::optional<std::u16string> written = platform::NameFromAnsi(ansiBuffer);
+  if (!written) return 0;
+  if (count > 0 && !IsTheRealName(path, call, BufferToText(*written))) return 0;
+  buffer = std::move(*written);
   return std::int32_t(count);
 }
 
@@ -117,25 +150,27 @@ std::u16string BufferToText(const Value& value, std::optional<std::int32_t> leng
 }
 
 std::u16string GetShortPath(std::u16string_view path) {
-  return ConvertedPath(path, &platform::Os::GetShortPathNameA);
+  return ConvertedPath(path, kShortName);
 }
 
 std::u16string GetLongPath(std::u16string_view path) {
-  return ConvertedPath(path, &platform::Os::GetLongPathNameA);
+  return ConvertedPath(path, kLongName);
 }
 
 std::int32_t ShortPathName(std::u16string_view path, std::u16string& buffer,
                            std::int32_t bufferLength) {
-  return RawPathName(path, buffer, bufferLength, &platform::Os::GetShortPathNameA);
+  return RawPathName(path, buffer, bufferLength, kShortName);
 }
 
 std::int32_t LongPathName(std::u16string_view path, std::u16string& buffer,
                           std::int32_t bufferLength) {
-  return RawPathName(path, buffer, bufferLength, &platform::Os::GetLongPathNameA);
+  return RawPathName(path, buffer, bufferLength, kLongName);
 }
 
 std::int32_t IsFolder(std::u16string_view path) {
-  return std::int32_t(CurrentOs().PathIsDirectoryA(ToAnsi(path).c_str()));
+  const std::optional<std::string> ansiPath = ToAnsi(path);
+  if (!ansiPath) return 0;
+  return std::int32_t(CurrentOs().PathIsDirectoryA(ansiPath->c_str()));
 }
 
 std::u16string GetExistingPath(std::u16string_view path, bool withTrailingSeparator,
@@ -154,7 +189,10 @@ std::u16string GetExistingPath(std::u16string_view path, bool withTrailingSepara
     s = GetShortPath(s);
     r = GetLongPath(s);
   } else if (!GetShareName(s).empty()) {
-    if (CurrentOs().GetFileAttributesA(ToAnsi(s).c_str()) != platform::kInvalidFileAttributes) r = s;
+    const std::optional<std::string> ansi = ToAnsi(s);
+    if (ansi && CurrentOs().GetFileAttributesA(ansi->c_str()) != platform::kInvalidFileAttributes) {
+      r = s;
+    }
   } else if (!GetServerName(s).empty()) {
     detail::LookUpServerName(s, r);
   } else {

@@ -16,7 +16,14 @@ constexpr std::uint32_t kDriveFixed = 3;  // DRIVE_FIXED
 bool pathUsable = false;
 
 bool OnFixedDrive(std::u16string_view path) {
-  return CurrentOs().GetDriveTypeA(ToAnsi(path.substr(0, 3)).c_str()) == kDriveFixed;
+  const std::optional<std::string> root = ToAnsi(path.substr(0, 3));
+  return root && CurrentOs().GetDriveTypeA(root->c_str()) == kDriveFixed;
+}
+
+// The attributes of the path; a path the code page cannot spell has none.
+std::uint32_t AttributesOf(std::u16string_view path) {
+  const std::optional<std::string> ansi = ToAnsi(path);
+  return ansi ? CurrentOs().GetFileAttributesA(ansi->c_str()) : platform::kInvalidFileAttributes;
 }
 
 }  // namespace
@@ -25,6 +32,9 @@ const bool& PathUsable = pathUsable;
 
 std::u16string MakeFolder(std::u16string_view path) {
   if (!GetExistingPath(path, true, 0).empty()) return std::u16string(path);
+  // A name the code page cannot spell is never made, nor any folder above it.
+  const std::optional<std::string> ansiPath = ToAnsi(path);
+  if (!ansiPath) return {};
 
   // The walk upwards ends where no parent is left to make: an empty parent, or
   // one no shorter than the folder itself (a root that does not exist).
@@ -32,7 +42,7 @@ std::u16string MakeFolder(std::u16string_view path) {
   if (parent.empty() || parent.size() >= path.size()) return {};
   if (MakeFolder(parent).empty()) return {};
 
-  if (!CurrentOs().CreateDirectoryA(ToAnsi(path).c_str())) return {};
+  if (!CurrentOs().CreateDirectoryA(ansiPath->c_str())) return {};
   return GetExistingPath(path, true, 0);
 }
 
@@ -48,7 +58,7 @@ std::int32_t GetPathKind(std::u16string_view path) {
     return -1;
   }
   // Bit 0 is the read-only attribute; the failure value has every bit set.
-  const std::uint32_t attributes = CurrentOs().GetFileAttributesA(ToAnsi(full).c_str());
+  const std::uint32_t attributes = AttributesOf(full);
   if ((attributes & 1u) != 0) {
     pathUsable = false;
     return 0;

@@ -8,8 +8,11 @@ namespace {
 
 // Whether some pattern of the list matches; `whenNoPattern` when the list holds
 // no pattern at all (empty, spaces only, or only ";"). Patterns are tried from
-// the left, one platform call each, and the first match ends the walk.
-bool AnyPatternMatches(const std::string& ansiName, std::u16string_view list,
+// the left, one platform call each, and the first match ends the walk. The
+// platform's wide matcher keeps its grammar and letter-case rule, gives the
+// ANSI matcher's answer for every text the code page can spell, and matches
+// every other text as it is written (the ANSI call would see "?" wildcards).
+bool AnyPatternMatches(const std::u16string& name, std::u16string_view list,
                        bool whenNoPattern) {
   bool tested = false;
   std::u16string_view rest = text::StripBlanks(list);
@@ -21,8 +24,7 @@ bool AnyPatternMatches(const std::string& ansiName, std::u16string_view list,
                : text::StripBlanks(rest.substr(semicolon + 1));
     if (pattern.empty()) continue;
     tested = true;
-    if (platform::CurrentOs().PathMatchSpecA(ansiName.c_str(),
-                                             platform::ToAnsi(pattern).c_str()))
+    if (platform::CurrentOs().PathMatchSpecW(name.c_str(), std::u16string(pattern).c_str()))
       return true;
   }
   return tested ? false : whenNoPattern;
@@ -34,9 +36,9 @@ bool MatchNameFilter(std::u16string_view name, std::u16string_view includeList,
                      std::u16string_view excludeList) {
   const std::u16string_view trimmed = text::StripBlanks(text::CutAtNul(name));
   if (trimmed.empty()) return false;
-  const std::string ansiName = platform::ToAnsi(trimmed);
-  if (!AnyPatternMatches(ansiName, includeList, true)) return false;
-  return !AnyPatternMatches(ansiName, excludeList, false);
+  const std::u16string ownName(trimmed);
+  if (!AnyPatternMatches(ownName, includeList, true)) return false;
+  return !AnyPatternMatches(ownName, excludeList, false);
 }
 
 std::u16string ReplaceChars(std::u16string_view text, std::u16string_view characterSet,

@@ -3,6 +3,7 @@
 #include "WIN32API_Library/network_names.h"
 
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,8 +15,8 @@ namespace WIN32API_Library {
 namespace {
 
 using platform::CurrentOs;
-using platform::FromAnsi;
 using platform::Handle;
+using platform::NameFromAnsi;
 using platform::NetResourceA;
 using platform::ToAnsi;
 
@@ -56,18 +57,21 @@ class NetworkEnumeration {
 // The entry's remote name. The platform's record sits at the start of the
 // buffer, laid out at this build's pointer width; its name pointer points into
 // memory the platform filled. A name longer than the 511 bytes a name buffer of
-// 512 places would hold is taken whole rather than cut.
-std::u16string RemoteNameOf(const std::vector<unsigned char>& entry) {
+// 512 places would hold is taken whole rather than cut. None when the platform
+// could not spell the real name in the code page.
+std::optional<std::u16string> RemoteNameOf(const std::vector<unsigned char>& entry) {
   NetResourceA record;
   std::memcpy(&record, entry.data(), sizeof record);
-  if (record.lpRemoteName == nullptr) return {};
-  return FromAnsi(std::string_view(record.lpRemoteName));
+  if (record.lpRemoteName == nullptr) return std::u16string();
+  return NameFromAnsi(std::string_view(record.lpRemoteName));
 }
 
 // Appends the remote name of every entry of one container to `list`, one
 // entry per request. The listing ends at the first request that delivers no
 // entry, whatever it returned: Wine answers an entry too large for the buffer
-// with success and a count of 0, again on every call.
+// with success and a count of 0, again on every call. An entry whose name the
+// code page cannot spell is left out: it would be looked up, matched and
+// listed under another name.
 void ListContainer(const NetResourceA& request, std::vector<unsigned char>& entry,
                    std::u16string& list) {
   const NetworkEnumeration enumeration(request);
@@ -77,7 +81,9 @@ void ListContainer(const NetResourceA& request, std::vector<unsigned char>& entr
     std::uint32_t count = 1;
     if (CurrentOs().WNetEnumResourceA(enumeration.get(), &count, entry.data(), &size) != 0) break;
     if (count == 0) break;
-    list += RemoteNameOf(entry);
+    const std::optional<std::u16string> name = RemoteNameOf(entry);
+    if (!name) continue;
+    list += *name;
     list += u'\0';
   }
 }
@@ -106,12 +112,17 @@ class Request {
   Request(const Request&) = delete;
   Request& operator=(const Request&) = delete;
 
-  // Empty names are passed as empty strings, never as null pointers.
-  void SetNames(std::u16string_view provider, std::u16string_view remoteName) {
-    provider_ = ToAnsi(provider);
-    remoteName_ = ToAnsi(remoteName);
+  // Empty names are passed as empty strings, never as null pointers. False,
+  // and the record left as it was, when the code page cannot spell a name.
+  bool SetNames(std::u16string_view provider, std::u16string_view remoteName) {
+    std::optional<std::string> ansiProvider = ToAnsi(provider);
+    std::optional<std::string> ansiRemoteName = ToAnsi(remoteName);
+    if (!ansiProvider || !ansiRemoteName) return false;
+    provider_ = std::move(*ansiProvider);
+    remoteName_ = std::move(*ansiRemoteName);
     record_.lpProvider = provider_.data();
     record_.lpRemoteName = remoteName_.data();
+    return true;
   }
   const NetResourceA& record() const { return record_; }
 
@@ -121,8 +132,11 @@ class Request {
   std::string remoteName_;
 };
 
+// A text the code page cannot spell equals no name.
 bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  return CurrentOs().lstrcmpiA(ToAnsi(a).c_str(), ToAnsi(b).c_str()) == 0;
+  const std::optional<std::string> ansiA = ToAnsi(a);
+  const std::optional<std::string> ansiB = ToAnsi(b);
+  return ansiA && ansiB && CurrentOs().lstrcmpiA(ansiA->c_str(), ansiB->c_str()) == 0;
 }
 
 }  // namespace
@@ -144,8 +158,7 @@ std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domai
     domains = FirstNameOnly(domains);
   } else {
     for (const std::u16string& p : providerItems) {
-      request.SetNames(p, u"");
-      ListContainer(request.record(), entry, domains);
+      if (request.SetNames(p, u"")) ListContainer(request.record(), entry, domains);
     }
   }
   if (!HoldsNul(domains)) return result;
@@ -153,8 +166,7 @@ std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domai
   const std::vector<std::u16string> domainItems = text::ListItems(domains);
   for (const std::u16string& p : providerItems) {
     for (const std::u16string& d : domainItems) {
-      request.SetNames(p, d);
-      ListContainer(request.record(), entry, result);
+      if (request.SetNames(p, d)) ListContainer(request.record(), entry, result);
     }
   }
   return result;

@@ -6,19 +6,21 @@
 
 namespace WIN32API_Library::detail {
 
+// Read through the wide call: the path is the program's real name, also where
+// the ANSI code page cannot spell it.
 std::u16string ProgramPath() {
   constexpr std::size_t kLargestPath = 32768;
-  std::string buffer(260, '\0');
+  std::u16string buffer(260, u'\0');
   for (;;) {
     const std::uint32_t n =
-        platform::CurrentOs().GetModuleFileNameA(buffer.data(), std::uint32_t(buffer.size()));
+        platform::CurrentOs().GetModuleFileNameW(buffer.data(), std::uint32_t(buffer.size()));
     if (n < buffer.size() || buffer.size() >= kLargestPath) {
       buffer.resize(std::min<std::size_t>(n, buffer.size()));
       break;
     }
-    buffer.assign(buffer.size() * 2, '\0');  // cut short: try a larger buffer
+    buffer.assign(buffer.size() * 2, u'\0');  // cut short: try a larger buffer
   }
-  return platform::FromAnsi(buffer);
+  return buffer;
 }
 
 std::u16string ProgramFolder() {

@@ -77,16 +77,18 @@ std::optional<std::int16_t> FolderNumberOf(std::u16string_view head) {
   return std::nullopt;
 }
 
-// The folder's path as the shell reports it; empty when the shell fails or
-// leaves no NUL in the buffer (nothing past the buffer is read).
+// The folder's path as the shell reports it, read through the wide call so
+// that it is the folder's real name (the ANSI call would answer with
+// look-alikes where the code page cannot spell it); empty when the shell fails
+// or leaves no NUL in the buffer (nothing past the buffer is read).
 std::u16string ShellFolderPath(WindowHandle windowHandle, int number) {
-  std::string buffer(kPathBufferSize, '\0');
-  if (!platform::CurrentOs().SHGetSpecialFolderPathA(windowHandle, buffer.data(), number, false))
+  std::u16string buffer(kPathBufferSize, u'\0');
+  if (!platform::CurrentOs().SHGetSpecialFolderPathW(windowHandle, buffer.data(), number, false))
     return {};
-  const auto end = buffer.find('\0');
-  if (end == std::string::npos) return {};
+  const auto end = buffer.find(u'\0');
+  if (end == std::u16string::npos) return {};
   buffer.resize(end);
-  return platform::FromAnsi(buffer);
+  return buffer;
 }
 
 // The folder's path joined with `rest` by one separator. A folder the resolver

@@ -1,7 +1,8 @@
 // The one boundary between the library (and the patch tool) and the operating
 // system. Every call the code makes to Windows goes through `Os`; the methods are
-// shaped after the Win32 calls they stand for, in their ANSI forms, and carry no
-// logic of their own. `RealOs` forwards to Win32; tests install a stand-in.
+// shaped after the Win32 calls they stand for, in their ANSI forms (the few wide
+// ones stand together at the end), and carry no logic of their own. `RealOs`
+// forwards to Win32; tests install a stand-in.
 //
 // The header does not include <windows.h>: the library's pure logic and the
 // stand-in build on Linux too. The plain records below mirror the Win32 records
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,14 +45,14 @@ struct FileAttributeData {
   std::uint32_t sizeLow = 0;
 };
 
-// WIN32_FIND_DATAA.
-struct FindDataA {
+// WIN32_FIND_DATAW.
+struct FindDataW {
   std::uint32_t attributes = 0;
   FileTime creation, lastAccess, lastWrite;
   std::uint32_t sizeHigh = 0, sizeLow = 0;
   std::uint32_t reserved0 = 0, reserved1 = 0;
-  std::string fileName;
-  std::string alternateFileName;
+  std::u16string fileName;
+  std::u16string alternateFileName;
 };
 
 // NETRESOURCEA, laid out as Windows lays it out at either pointer width, so an
@@ -115,9 +117,12 @@ class Os {
  public:
   virtual ~Os() = default;
 
-  // Text in the system's ANSI code page (CP_ACP), both ways.
-  [[nodiscard]] virtual std::string AnsiFromText(std::u16string_view text) = 0;
-  [[nodiscard]] virtual std::u16string TextFromAnsi(std::string_view ansi) = 0;
+  // Text in the system's ANSI code page (CP_ACP), both ways, refusing rather
+  // than substituting: none for a text that the code page cannot spell (no
+  // look-alike, no default character) and for bytes that are no text in it.
+  // Callers go through ToAnsi/FromAnsi below, which add the round-trip check.
+  [[nodiscard]] virtual std::optional<std::string> AnsiFromText(std::u16string_view text) = 0;
+  [[nodiscard]] virtual std::optional<std::u16string> TextFromAnsi(std::string_view ansi) = 0;
 
   // File names, drives, attributes.
   [[nodiscard]] virtual std::uint32_t GetShortPathNameA(const char* path, char* buffer,
@@ -131,7 +136,6 @@ class Os {
   // Nonzero (FILE_ATTRIBUTE_DIRECTORY on Windows) for an existing folder.
   [[nodiscard]] virtual std::uint32_t PathIsDirectoryA(const char* path) = 0;
   [[nodiscard]] virtual bool CreateDirectoryA(const char* path) = 0;
-  [[nodiscard]] virtual bool PathMatchSpecA(const char* name, const char* spec) = 0;
 
   // Files. Share mode, disposition and flags are the Win32 values.
   [[nodiscard]] virtual Handle CreateFileA(const char* path, std::uint32_t access,
@@ -149,8 +153,6 @@ class Os {
                                          const FileTime* lastAccess, const FileTime* lastWrite) = 0;
   [[nodiscard]] virtual bool DeleteFileA(const char* path) = 0;
   [[nodiscard]] virtual bool MoveFileA(const char* from, const char* to) = 0;
-  [[nodiscard]] virtual Handle FindFirstFileA(const char* pattern, FindDataA* data) = 0;
-  [[nodiscard]] virtual bool FindNextFileA(Handle find, FindDataA* data) = 0;
   [[nodiscard]] virtual bool FindClose(Handle find) = 0;
   // CreateFileA with all seven of its arguments, for callers that hand over
   // their own security attributes (a SECURITY_ATTRIBUTES pointer value, 0 for
@@ -171,7 +173,8 @@ class Os {
   [[nodiscard]] virtual Handle CreateFileW(const char16_t* path, std::uint32_t access,
                                            std::uint32_t shareMode, std::uint32_t disposition,
                                            std::uint32_t flags) = 0;
-  [[nodiscard]] virtual bool GetFileAttributesExW(const char16_t* path, FileAttributeData* data) = 0;
+  [[nodiscard]] virtual bool GetFileAttributesExW(const char16_t* path,
+                                                  FileAttributeData* data) = 0;
   [[nodiscard]] virtual bool DeleteFileW(const char16_t* path) = 0;
   // `flags` are the Win32 MOVEFILE_* bits.
   [[nodiscard]] virtual bool MoveFileExW(const char16_t* from, const char16_t* to,
@@ -202,7 +205,6 @@ class Os {
   [[nodiscard]] virtual std::uint64_t GetTickCount64() = 0;
 
   // The running program and loadable libraries.
-  [[nodiscard]] virtual std::uint32_t GetModuleFileNameA(char* buffer, std::uint32_t size) = 0;
   [[nodiscard]] virtual Handle LoadLibraryA(const char* file) = 0;  // 0 when it cannot be loaded
   [[nodiscard]] virtual bool HasProcAddress(Handle module,
                                             const char* routine) = 0;  // GetProcAddress != 0
@@ -223,12 +225,9 @@ class Os {
   [[nodiscard]] virtual int lstrcmpiA(const char* a, const char* b) = 0;
 
   // Shell.
-  [[nodiscard]] virtual bool SHGetSpecialFolderPathA(WindowHandle owner, char* buffer, int folder,
-                                                     bool create) = 0;
   // Shows the dialog; returns the chosen item identifier list (freed with
   // FreeItemIdList), or null when the user cancels.
   [[nodiscard]] virtual void* SHBrowseForFolderA(const BrowseInfoA& info) = 0;
-  [[nodiscard]] virtual bool SHGetPathFromIDListA(const void* itemIdList, char* buffer) = 0;
   virtual void FreeItemIdList(void* itemIdList) = 0;  // the shell allocator's free
   [[nodiscard]] virtual std::intptr_t SendMessageA(WindowHandle window, std::uint32_t message,
                                                    std::uintptr_t wParam, std::intptr_t lParam) = 0;
@@ -249,6 +248,33 @@ class Os {
   // box could not be shown).
   [[nodiscard]] virtual int ShowMessageBox(WindowHandle owner, std::u16string_view text,
                                            std::u16string_view caption, std::uint32_t style) = 0;
+
+  // ---- Wide calls of the library ----------------------------------------
+  // Where the Unicode form gives the same answer as the ANSI one for every
+  // name the code page can spell, and the right one for every other name:
+  // the system's search (its record is the library's own), wildcard matching,
+  // and names the system reports back (the running program, a special folder,
+  // the folder the user chose), which the ANSI forms would hand back with
+  // substitutes.
+  [[nodiscard]] virtual Handle FindFirstFileW(const char16_t* pattern, FindDataW* data) = 0;
+  [[nodiscard]] virtual bool FindNextFileW(Handle find,
+                                           FindDataW* data) = 0;  // closed by FindClose
+  [[nodiscard]] virtual bool PathMatchSpecW(const char16_t* name, const char16_t* spec) = 0;
+  // Of the running program, as GetModuleFileNameA counts: the length written,
+  // or `size` when the path was cut to fit.
+  [[nodiscard]] virtual std::uint32_t GetModuleFileNameW(char16_t* buffer, std::uint32_t size) = 0;
+  // `buffer` holds at least 260 code units.
+  [[nodiscard]] virtual bool SHGetPathFromIDListW(const void* itemIdList, char16_t* buffer) = 0;
+  [[nodiscard]] virtual bool SHGetSpecialFolderPathW(WindowHandle owner, char16_t* buffer,
+                                                     int folder,
+                                                     bool create) = 0;  // 260 code units
+  // The twins of the ANSI name calls, which confirm that an ANSI answer spells
+  // the real name: the system's own conversion in the ANSI calls puts
+  // look-alikes ("cafe" for "café") that no test of the bytes can see.
+  [[nodiscard]] virtual std::uint32_t GetShortPathNameW(const char16_t* path, char16_t* buffer,
+                                                        std::uint32_t size) = 0;
+  [[nodiscard]] virtual std::uint32_t GetLongPathNameW(const char16_t* path, char16_t* buffer,
+                                                       std::uint32_t size) = 0;
 };
 
 // The Os every library procedure uses. On Windows it is the real one unless a
@@ -272,8 +298,17 @@ class ScopedOs {
 Os& RealOs();
 #endif
 
-// Text <-> ANSI through the current Os: the one helper every ANSI call uses.
-std::string ToAnsi(std::u16string_view text);
-std::u16string FromAnsi(std::string_view ansi);
+// Text <-> ANSI through the current Os: the one conversion every ANSI call
+// uses. ToAnsi refuses (none) a text that the code page cannot spell exactly:
+// besides the platform's own refusal, the bytes must convert back to the very
+// same text, so no look-alike ever stands in for a name. FromAnsi refuses bytes
+// that are no text in the code page.
+std::optional<std::string> ToAnsi(std::u16string_view text);
+std::optional<std::u16string> FromAnsi(std::string_view ansi);
+
+// A name that an ANSI call filled in (a path, a network name): as FromAnsi,
+// and refused when it holds "?", the mark the system puts in an ANSI answer
+// for a character the code page cannot spell; no such name can hold it.
+std::optional<std::u16string> NameFromAnsi(std::string_view ansi);
 
 }  // namespace WIN32API_Library::platform

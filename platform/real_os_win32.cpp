@@ -7,6 +7,7 @@
 #include <winnetwk.h>
 
 #include <algorithm>
+#include <optional>
 #include <variant>
 
 #include "platform/os.h"
@@ -29,7 +30,7 @@ SystemTime FromWin(const ::SYSTEMTIME& s) {
   return {s.wYear, s.wMonth, s.wDayOfWeek, s.wDay, s.wHour, s.wMinute, s.wSecond, s.wMilliseconds};
 }
 
-void FromWin(const WIN32_FIND_DATAA& w, FindDataA* d) {
+void FromWin(const WIN32_FIND_DATAW& w, FindDataW* d) {
   d->attributes = w.dwFileAttributes;
   d->creation = FromWin(w.ftCreationTime);
   d->lastAccess = FromWin(w.ftLastAccessTime);
@@ -38,8 +39,8 @@ void FromWin(const WIN32_FIND_DATAA& w, FindDataA* d) {
   d->sizeLow = w.nFileSizeLow;
   d->reserved0 = w.dwReserved0;
   d->reserved1 = w.dwReserved1;
-  d->fileName = w.cFileName;
-  d->alternateFileName = w.cAlternateFileName;
+  d->fileName = reinterpret_cast<const char16_t*>(w.cFileName);
+  d->alternateFileName = reinterpret_cast<const char16_t*>(w.cAlternateFileName);
 }
 
 void FromWin(const WIN32_FILE_ATTRIBUTE_DATA& w, FileAttributeData* d) {
@@ -276,20 +277,37 @@ int CALLBACK BrowseCallbackProc(HWND dialog, UINT message, LPARAM param, LPARAM 
 
 class Win32Os final : public Os {
  public:
-  std::string AnsiFromText(std::u16string_view text) override {
-    if (text.empty()) return {};
+  std::optional<std::string> AnsiFromText(std::u16string_view text) override {
+    if (text.empty()) return std::string();
     const auto* w = reinterpret_cast<const wchar_t*>(text.data());
-    int n = WideCharToMultiByte(CP_ACP, 0, w, int(text.size()), nullptr, 0, nullptr, nullptr);
+    const int length = int(text.size());
+    // UTF-8 spells every valid text and has no default character to report;
+    // any other code page is asked for no look-alikes and to say when it put
+    // its default character.
+    const bool utf8 = ::GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* reportDefault = utf8 ? nullptr : &usedDefault;
+    const int n = WideCharToMultiByte(CP_ACP, flags, w, length, nullptr, 0, nullptr, reportDefault);
+    if (n <= 0 || usedDefault) return std::nullopt;
     std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, w, int(text.size()), out.data(), n, nullptr, nullptr);
+    if (WideCharToMultiByte(CP_ACP, flags, w, length, out.data(), n, nullptr, reportDefault) != n ||
+        usedDefault) {
+      return std::nullopt;
+    }
     return out;
   }
-  std::u16string TextFromAnsi(std::string_view ansi) override {
-    if (ansi.empty()) return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
+  std::optional<std::u16string> TextFromAnsi(std::string_view ansi) override {
+    if (ansi.empty()) return std::u16string();
+    const int length = int(ansi.size());
+    const int n =
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), length, nullptr, 0);
+    if (n <= 0) return std::nullopt;
     std::u16string out(size_t(n), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()),
-                        reinterpret_cast<wchar_t*>(out.data()), n);
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), length,
+                            reinterpret_cast<wchar_t*>(out.data()), n) != n) {
+      return std::nullopt;
+    }
     return out;
   }
 
@@ -312,9 +330,6 @@ class Win32Os final : public Os {
     return std::uint32_t(::PathIsDirectoryA(path));
   }
   bool CreateDirectoryA(const char* path) override { return ::CreateDirectoryA(path, nullptr); }
-  bool PathMatchSpecA(const char* name, const char* spec) override {
-    return ::PathMatchSpecA(name, spec) != FALSE;
-  }
 
   Handle CreateFileA(const char* path, std::uint32_t access, std::uint32_t shareMode,
                      std::uint32_t disposition, std::uint32_t flags) override {
@@ -355,18 +370,6 @@ class Win32Os final : public Os {
   }
   bool DeleteFileA(const char* path) override { return ::DeleteFileA(path); }
   bool MoveFileA(const char* from, const char* to) override { return ::MoveFileA(from, to); }
-  Handle FindFirstFileA(const char* pattern, FindDataA* data) override {
-    WIN32_FIND_DATAA w{};
-    HANDLE h = ::FindFirstFileA(pattern, &w);
-    if (h != INVALID_HANDLE_VALUE) FromWin(w, data);
-    return FromWin(h);
-  }
-  bool FindNextFileA(Handle find, FindDataA* data) override {
-    WIN32_FIND_DATAA w{};
-    if (!::FindNextFileA(ToWin(find), &w)) return false;
-    FromWin(w, data);
-    return true;
-  }
   bool FindClose(Handle find) override { return ::FindClose(ToWin(find)); }
   Handle CreateFileFullA(const char* path, std::uint32_t access, std::uint32_t shareMode,
                          std::intptr_t securityAttributes, std::uint32_t disposition,
@@ -446,9 +449,6 @@ class Win32Os final : public Os {
   }
   std::uint64_t GetTickCount64() override { return ::GetTickCount64(); }
 
-  std::uint32_t GetModuleFileNameA(char* buffer, std::uint32_t size) override {
-    return ::GetModuleFileNameA(nullptr, buffer, size);
-  }
   Handle LoadLibraryA(const char* file) override {
     return reinterpret_cast<Handle>(::LoadLibraryA(file));
   }
@@ -490,10 +490,6 @@ class Win32Os final : public Os {
   }
   int lstrcmpiA(const char* a, const char* b) override { return ::lstrcmpiA(a, b); }
 
-  bool SHGetSpecialFolderPathA(WindowHandle owner, char* buffer, int folder,
-                               bool create) override {
-    return ::SHGetSpecialFolderPathA(ToHwnd(owner), buffer, folder, create) != FALSE;
-  }
   void* SHBrowseForFolderA(const BrowseInfoA& info) override {
     ComApartment com;  // the dialog needs COM on its thread
     char displayName[MAX_PATH] = {};
@@ -509,9 +505,6 @@ class Win32Os final : public Os {
       b.lParam = reinterpret_cast<LPARAM>(&trampoline);
     }
     return ::SHBrowseForFolderA(&b);
-  }
-  bool SHGetPathFromIDListA(const void* itemIdList, char* buffer) override {
-    return ::SHGetPathFromIDListA(static_cast<PCIDLIST_ABSOLUTE>(itemIdList), buffer) != FALSE;
   }
   void FreeItemIdList(void* itemIdList) override { ::CoTaskMemFree(itemIdList); }
   std::intptr_t SendMessageA(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
@@ -551,6 +544,46 @@ class Win32Os final : public Os {
                      std::uint32_t style) override {
     std::u16string t(text), c(caption);
     return ::MessageBoxW(ToHwnd(owner), Wide(t), Wide(c), style);
+  }
+
+  // ---- Wide calls of the library ----------------------------------------
+  Handle FindFirstFileW(const char16_t* pattern, FindDataW* data) override {
+    WIN32_FIND_DATAW w{};
+    HANDLE h = ::FindFirstFileW(reinterpret_cast<const wchar_t*>(pattern), &w);
+    if (h != INVALID_HANDLE_VALUE) FromWin(w, data);
+    return FromWin(h);
+  }
+  bool FindNextFileW(Handle find, FindDataW* data) override {
+    WIN32_FIND_DATAW w{};
+    if (!::FindNextFileW(ToWin(find), &w)) return false;
+    FromWin(w, data);
+    return true;
+  }
+  bool PathMatchSpecW(const char16_t* name, const char16_t* spec) override {
+    return ::PathMatchSpecW(reinterpret_cast<const wchar_t*>(name),
+                            reinterpret_cast<const wchar_t*>(spec)) != FALSE;
+  }
+  std::uint32_t GetModuleFileNameW(char16_t* buffer, std::uint32_t size) override {
+    return ::GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(buffer), size);
+  }
+  bool SHGetPathFromIDListW(const void* itemIdList, char16_t* buffer) override {
+    return ::SHGetPathFromIDListW(static_cast<PCIDLIST_ABSOLUTE>(itemIdList),
+                                  reinterpret_cast<wchar_t*>(buffer)) != FALSE;
+  }
+  bool SHGetSpecialFolderPathW(WindowHandle owner, char16_t* buffer, int folder,
+                               bool create) override {
+    return ::SHGetSpecialFolderPathW(ToHwnd(owner), reinterpret_cast<wchar_t*>(buffer), folder,
+                                     create) != FALSE;
+  }
+  std::uint32_t GetShortPathNameW(const char16_t* path, char16_t* buffer,
+                                  std::uint32_t size) override {
+    return ::GetShortPathNameW(reinterpret_cast<const wchar_t*>(path),
+                               reinterpret_cast<wchar_t*>(buffer), size);
+  }
+  std::uint32_t GetLongPathNameW(const char16_t* path, char16_t* buffer,
+                                 std::uint32_t size) override {
+    return ::GetLongPathNameW(reinterpret_cast<const wchar_t*>(path),
+                              reinterpret_cast<wchar_t*>(buffer), size);
   }
 };
 

@@ -1,5 +1,6 @@
 #include "WIN32API_Library/folder_browsing.h"
 
+#include <optional>
 #include <utility>
 
 #include "WIN32API_Library/existing_path.h"
@@ -16,7 +17,8 @@ using platform::CurrentOs;
 constexpr std::uint32_t kBffmInitialized = 1;
 constexpr std::uint32_t kBffmSetSelectionA = 0x400 + 102;  // WM_USER + 102
 constexpr std::uintptr_t kSelectionIsPath = 1;
-// Larger than any path the platform writes, which it does not check.
+// Larger than any path the platform writes (260 code units), which it does not
+// check.
 constexpr std::size_t kPathBufferSize = 1024;
 
 // Owns the item identifier list that the dialog returned and frees it with the
@@ -35,18 +37,24 @@ class ChosenItem {
 
 std::u16string ShowDialog(WindowHandle owner, std::u16string_view title, const void* root,
                           std::uint32_t flags) {
+  // A title the code page cannot spell is not shown with substitutes: the
+  // dialog is not opened, as when it fails.
+  const std::optional<std::string> ansiTitle = platform::ToAnsi(title);
+  if (!ansiTitle) return {};
   platform::BrowseInfoA info;
   info.owner = owner;
   info.root = root;
-  info.title = platform::ToAnsi(title);
+  info.title = *ansiTitle;
   info.flags = flags;
   info.callback = BrowseCallback;
   info.callbackData = 0;
   const ChosenItem chosen(CurrentOs().SHBrowseForFolderA(info));
   if (chosen.get() == nullptr) return {};  // cancelled
-  std::string path(kPathBufferSize, '\0');
-  if (!CurrentOs().SHGetPathFromIDListA(chosen.get(), path.data())) return {};  // virtual
-  return BufferToText(platform::FromAnsi(path));
+  // The chosen folder through the wide call: its real name, whatever the
+  // code page can spell.
+  std::u16string path(kPathBufferSize, u'\0');
+  if (!CurrentOs().SHGetPathFromIDListW(chosen.get(), path.data())) return {};  // virtual
+  return BufferToText(path);
 }
 
 }  // namespace
@@ -67,10 +75,13 @@ std::u16string BrowseForFolderFromRoot(WindowHandle owner, std::u16string_view t
 std::int32_t BrowseCallback(WindowHandle dialog, std::uint32_t message, std::intptr_t,
                             std::intptr_t) {
   if (message == kBffmInitialized) {
-    const std::string start = platform::ToAnsi(BrowseStartPath);
+    // A start folder the code page cannot spell is not preselected: no
+    // look-alike folder is.
+    const std::optional<std::string> start = platform::ToAnsi(BrowseStartPath);
+    if (!start) return 0;
     // The dialog answers this message with nothing to examine.
     (void)CurrentOs().SendMessageA(dialog, kBffmSetSelectionA, kSelectionIsPath,
-                                   reinterpret_cast<std::intptr_t>(start.c_str()));
+                                   reinterpret_cast<std::intptr_t>(start->c_str()));
   }
   return 0;
 }

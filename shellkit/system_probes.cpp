@@ -1,5 +1,6 @@
 #include "WIN32API_Library/system_probes.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/os.h"
@@ -28,10 +29,15 @@ class LoadedLibrary {
 
 }  // namespace
 
+// A library or routine name the code page cannot spell is never loaded or
+// looked up under another name: the answer is false.
 bool DllHasRoutine(std::u16string_view libraryFile, std::u16string_view routine) {
-  const LoadedLibrary library(platform::ToAnsi(libraryFile));
+  const std::optional<std::string> ansiFile = platform::ToAnsi(libraryFile);
+  const std::optional<std::string> ansiRoutine = platform::ToAnsi(routine);
+  if (!ansiFile || !ansiRoutine) return false;
+  const LoadedLibrary library(*ansiFile);
   if (library.get() == 0) return false;
-  return CurrentOs().HasProcAddress(library.get(), platform::ToAnsi(routine).c_str());
+  return CurrentOs().HasProcAddress(library.get(), ansiRoutine->c_str());
 }
 
 std::int32_t WriteFileBytes(std::intptr_t file, const void* buffer, std::uint32_t count,

@@ -1,11 +1,40 @@
 #include "platform/standin/standin_os.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace WIN32API_Library::platform {
 namespace {
 
 std::string Text(const char* s) { return s ? std::string(s) : std::string("(null)"); }
+
+// A wide text as UTF-8, so that recorded calls compare with plain literals.
+std::string Text(const char16_t* s) {
+  if (s == nullptr) return "(null)";
+  std::string out;
+  for (; *s != 0; ++s) {
+    std::uint32_t c = *s;
+    if (c >= 0xD800 && c < 0xDC00 && s[1] >= 0xDC00 && s[1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (*++s - 0xDC00);
+    }
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | c >> 6);
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | c >> 12);
+      out += char(0x80 | (c >> 6 & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | c >> 18);
+      out += char(0x80 | (c >> 12 & 0x3F));
+      out += char(0x80 | (c >> 6 & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
 std::string Num(std::uint64_t n) { return std::to_string(n); }
 
 // UTF-16 to UTF-8, so wide paths read in a recorded call as they would print.
@@ -99,10 +128,6 @@ std::uint32_t RecordingOs::PathIsDirectoryA(const char* p) {
 bool RecordingOs::CreateDirectoryA(const char* p) {
   if (Enter(__func__, {Text(p)})) return false;
   return ForwardingOs::CreateDirectoryA(p);
-}
-bool RecordingOs::PathMatchSpecA(const char* n, const char* s) {
-  if (Enter(__func__, {Text(n), Text(s)})) return false;
-  return ForwardingOs::PathMatchSpecA(n, s);
 }
 Handle RecordingOs::CreateFileA(const char* p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
                                 std::uint32_t f) {
@@ -200,14 +225,6 @@ Handle RecordingOs::CreateFileFullA(const char* p, std::uint32_t a, std::uint32_
   }
   return ForwardingOs::CreateFileFullA(p, a, s, sa, d, f, t);
 }
-std::uint32_t RecordingOs::GetModuleFileNameA(char* b, std::uint32_t n) {
-  if (Enter(__func__, {Num(n)})) return 0;
-  return ForwardingOs::GetModuleFileNameA(b, n);
-}
-bool RecordingOs::SHGetSpecialFolderPathA(WindowHandle o, char* b, int f, bool c) {
-  if (Enter(__func__, {Num(std::uint64_t(o)), Num(std::uint64_t(f)), Num(c)})) return false;
-  return ForwardingOs::SHGetSpecialFolderPathA(o, b, f, c);
-}
 void RecordingOs::ShowMessage(WindowHandle, std::u16string_view t, std::u16string_view) {
   Enter(__func__, {});
   messages_.emplace_back(t);
@@ -225,7 +242,41 @@ int RecordingOs::ShowMessageBox(WindowHandle, std::u16string_view t, std::u16str
   return 1;  // IDOK
 }
 
-std::string ScriptedOs::AnsiFromText(std::u16string_view t) {
+// ---- Wide calls of the library ------------------------------------------
+Handle RecordingOs::FindFirstFileW(const char16_t* p, FindDataW* d) {
+  if (Enter(__func__, {Text(p)})) return kInvalidHandle;
+  return ForwardingOs::FindFirstFileW(p, d);
+}
+bool RecordingOs::FindNextFileW(Handle h, FindDataW* d) {
+  if (Enter(__func__, {})) return false;
+  return ForwardingOs::FindNextFileW(h, d);
+}
+bool RecordingOs::PathMatchSpecW(const char16_t* n, const char16_t* s) {
+  if (Enter(__func__, {Text(n), Text(s)})) return false;
+  return ForwardingOs::PathMatchSpecW(n, s);
+}
+std::uint32_t RecordingOs::GetModuleFileNameW(char16_t* b, std::uint32_t n) {
+  if (Enter(__func__, {Num(n)})) return 0;
+  return ForwardingOs::GetModuleFileNameW(b, n);
+}
+bool RecordingOs::SHGetPathFromIDListW(const void* l, char16_t* b) {
+  if (Enter(__func__, {})) return false;
+  return ForwardingOs::SHGetPathFromIDListW(l, b);
+}
+bool RecordingOs::SHGetSpecialFolderPathW(WindowHandle o, char16_t* b, int f, bool c) {
+  if (Enter(__func__, {Num(std::uint64_t(o)), Num(std::uint64_t(f)), Num(c)})) return false;
+  return ForwardingOs::SHGetSpecialFolderPathW(o, b, f, c);
+}
+std::uint32_t RecordingOs::GetShortPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) {
+  if (Enter(__func__, {Text(p), Num(s)})) return 0;
+  return ForwardingOs::GetShortPathNameW(p, b, s);
+}
+std::uint32_t RecordingOs::GetLongPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) {
+  if (Enter(__func__, {Text(p), Num(s)})) return 0;
+  return ForwardingOs::GetLongPathNameW(p, b, s);
+}
+
+std::optional<std::string> ScriptedOs::AnsiFromText(std::u16string_view t) {
   std::string out;
   for (char16_t c : t) {
     if (c < 0x80 || (!wideAnsi && c <= 0xFF)) {
@@ -234,17 +285,18 @@ std::string ScriptedOs::AnsiFromText(std::u16string_view t) {
       out += char(0x80 | (c >> 8 & 0x7F));  // lead byte
       out += char(c & 0xFF);
     } else {
-      out += '?';
+      return std::nullopt;
     }
   }
   return out;
 }
 
-std::u16string ScriptedOs::TextFromAnsi(std::string_view a) {
+std::optional<std::u16string> ScriptedOs::TextFromAnsi(std::string_view a) {
   std::u16string out;
   for (size_t i = 0; i < a.size(); ++i) {
     auto b = static_cast<unsigned char>(a[i]);
-    if (wideAnsi && b >= 0x80 && i + 1 < a.size()) {
+    if (wideAnsi && b >= 0x80) {
+      if (i + 1 == a.size()) return std::nullopt;
       out += char16_t(((b & 0x7F) << 8) | static_cast<unsigned char>(a[++i]));
     } else {
       out += char16_t(b);
@@ -276,20 +328,49 @@ std::uint32_t ScriptedOs::GetShortPathNameA(const char* p, char* b, std::uint32_
 std::uint32_t ScriptedOs::GetLongPathNameA(const char* p, char* b, std::uint32_t s) {
   return AnswerName(longNames, p, b, s);
 }
+std::uint32_t ScriptedOs::WideName(const std::map<std::string, Name>& names, const char16_t* path,
+                                   char16_t* buffer, std::uint32_t size) {
+  // The stand-in's own spelling, whatever a subclass makes of ANSI texts.
+  const std::optional<std::string> ansiPath = ScriptedOs::AnsiFromText(path);
+  if (!ansiPath) return 0;
+  const auto it = names.find(*ansiPath);
+  if (it == names.end()) return 0;
+  const std::optional<std::u16string> name = ScriptedOs::TextFromAnsi(it->second.name);
+  if (!name) return 0;
+  if (name->size() >= size) return std::uint32_t(name->size() + 1);  // the size needed
+  std::copy(name->begin(), name->end(), buffer);
+  buffer[name->size()] = 0;
+  return std::uint32_t(name->size());
+}
+std::uint32_t ScriptedOs::GetShortPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) {
+  return WideName(shortNames, p, b, s);
+}
+std::uint32_t ScriptedOs::GetLongPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) {
+  return WideName(longNames, p, b, s);
+}
+
 std::uint32_t ScriptedOs::GetFileAttributesA(const char* p) {
   auto it = attributes.find(p);
   return it == attributes.end() ? kInvalidFileAttributes : it->second;
 }
-std::uint32_t ScriptedOs::GetModuleFileNameA(char* b, std::uint32_t n) {
+std::uint32_t ScriptedOs::GetModuleFileNameW(char16_t* b, std::uint32_t n) {
   if (n == 0) return 0;
-  std::string s = moduleFileName.substr(0, n - 1);
-  std::memcpy(b, s.c_str(), s.size() + 1);
-  return std::uint32_t(s.size());
+  if (moduleFileName.size() >= n) {  // cut to fit, as the platform does
+    std::copy_n(moduleFileName.begin(), n - 1, b);
+    b[n - 1] = 0;
+    return n;
+  }
+  std::copy(moduleFileName.begin(), moduleFileName.end(), b);
+  b[moduleFileName.size()] = 0;
+  return std::uint32_t(moduleFileName.size());
 }
-bool ScriptedOs::SHGetSpecialFolderPathA(WindowHandle, char* b, int f, bool) {
+bool ScriptedOs::SHGetSpecialFolderPathW(WindowHandle, char16_t* b, int f, bool) {
   auto it = specialFolders.find(f);
   if (it == specialFolders.end()) return false;
-  std::memcpy(b, it->second.c_str(), it->second.size() + 1);
+  const std::optional<std::u16string> folder = ScriptedOs::TextFromAnsi(it->second);
+  if (!folder) return false;
+  std::copy(folder->begin(), folder->end(), b);
+  b[folder->size()] = 0;
   return true;
 }
 int ScriptedOs::lstrcmpiA(const char* a, const char* b) {

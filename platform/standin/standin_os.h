@@ -24,8 +24,12 @@ class ForwardingOs : public Os {
   explicit ForwardingOs(Os& target) : target_(target) {}
   Os& target() { return target_; }
 
-  std::string AnsiFromText(std::u16string_view t) override { return target_.AnsiFromText(t); }
-  std::u16string TextFromAnsi(std::string_view a) override { return target_.TextFromAnsi(a); }
+  std::optional<std::string> AnsiFromText(std::u16string_view t) override {
+    return target_.AnsiFromText(t);
+  }
+  std::optional<std::u16string> TextFromAnsi(std::string_view a) override {
+    return target_.TextFromAnsi(a);
+  }
   std::uint32_t GetShortPathNameA(const char* p, char* b, std::uint32_t s) override {
     return target_.GetShortPathNameA(p, b, s);
   }
@@ -40,7 +44,6 @@ class ForwardingOs : public Os {
   }
   std::uint32_t PathIsDirectoryA(const char* p) override { return target_.PathIsDirectoryA(p); }
   bool CreateDirectoryA(const char* p) override { return target_.CreateDirectoryA(p); }
-  bool PathMatchSpecA(const char* n, const char* s) override { return target_.PathMatchSpecA(n, s); }
   Handle CreateFileA(const char* p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
                      std::uint32_t f) override {
     return target_.CreateFileA(p, a, s, d, f);
@@ -61,8 +64,6 @@ class ForwardingOs : public Os {
   }
   bool DeleteFileA(const char* p) override { return target_.DeleteFileA(p); }
   bool MoveFileA(const char* f, const char* t) override { return target_.MoveFileA(f, t); }
-  Handle FindFirstFileA(const char* p, FindDataA* d) override { return target_.FindFirstFileA(p, d); }
-  bool FindNextFileA(Handle h, FindDataA* d) override { return target_.FindNextFileA(h, d); }
   bool FindClose(Handle h) override { return target_.FindClose(h); }
   Handle CreateFileFullA(const char* p, std::uint32_t a, std::uint32_t s, std::intptr_t sa,
                          std::uint32_t d, std::uint32_t f, Handle t) override {
@@ -113,9 +114,6 @@ class ForwardingOs : public Os {
     return target_.LocalFileTimeToFileTime(i, o);
   }
   std::uint64_t GetTickCount64() override { return target_.GetTickCount64(); }
-  std::uint32_t GetModuleFileNameA(char* b, std::uint32_t n) override {
-    return target_.GetModuleFileNameA(b, n);
-  }
   Handle LoadLibraryA(const char* f) override { return target_.LoadLibraryA(f); }
   bool HasProcAddress(Handle m, const char* r) override { return target_.HasProcAddress(m, r); }
   bool FreeLibrary(Handle m) override { return target_.FreeLibrary(m); }
@@ -128,13 +126,7 @@ class ForwardingOs : public Os {
   }
   std::uint32_t WNetCloseEnum(Handle e) override { return target_.WNetCloseEnum(e); }
   int lstrcmpiA(const char* a, const char* b) override { return target_.lstrcmpiA(a, b); }
-  bool SHGetSpecialFolderPathA(WindowHandle o, char* b, int f, bool c) override {
-    return target_.SHGetSpecialFolderPathA(o, b, f, c);
-  }
   void* SHBrowseForFolderA(const BrowseInfoA& i) override { return target_.SHBrowseForFolderA(i); }
-  bool SHGetPathFromIDListA(const void* l, char* b) override {
-    return target_.SHGetPathFromIDListA(l, b);
-  }
   void FreeItemIdList(void* l) override { target_.FreeItemIdList(l); }
   std::intptr_t SendMessageA(WindowHandle w, std::uint32_t m, std::uintptr_t wp,
                              std::intptr_t lp) override {
@@ -153,12 +145,37 @@ class ForwardingOs : public Os {
     return target_.ShowMessageBox(o, t, c, s);
   }
 
+  // ---- Wide calls of the library ----------------------------------------
+  Handle FindFirstFileW(const char16_t* p, FindDataW* d) override {
+    return target_.FindFirstFileW(p, d);
+  }
+  bool FindNextFileW(Handle h, FindDataW* d) override { return target_.FindNextFileW(h, d); }
+  bool PathMatchSpecW(const char16_t* n, const char16_t* s) override {
+    return target_.PathMatchSpecW(n, s);
+  }
+  std::uint32_t GetModuleFileNameW(char16_t* b, std::uint32_t n) override {
+    return target_.GetModuleFileNameW(b, n);
+  }
+  bool SHGetPathFromIDListW(const void* l, char16_t* b) override {
+    return target_.SHGetPathFromIDListW(l, b);
+  }
+  bool SHGetSpecialFolderPathW(WindowHandle o, char16_t* b, int f, bool c) override {
+    return target_.SHGetSpecialFolderPathW(o, b, f, c);
+  }
+  std::uint32_t GetShortPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override {
+    return target_.GetShortPathNameW(p, b, s);
+  }
+  std::uint32_t GetLongPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override {
+    return target_.GetLongPathNameW(p, b, s);
+  }
+
  private:
   Os& target_;
 };
 
 // One call as the recording stand-in saw it. Texts are recorded as the ANSI
-// bytes passed; numbers in decimal; a buffer argument as its size.
+// bytes passed (the texts of wide calls in UTF-8); numbers in decimal; a buffer
+// argument as its size.
 struct RecordedCall {
   std::string function;
   std::vector<std::string> args;
@@ -199,7 +216,6 @@ class RecordingOs : public ForwardingOs {
   bool GetFileAttributesExA(const char* p, FileAttributeData* d) override;
   std::uint32_t PathIsDirectoryA(const char* p) override;
   bool CreateDirectoryA(const char* p) override;
-  bool PathMatchSpecA(const char* n, const char* s) override;
   Handle CreateFileA(const char* p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
                      std::uint32_t f) override;
   bool ReadFile(Handle h, void* b, std::uint32_t n, std::uint32_t* r) override;
@@ -225,8 +241,6 @@ class RecordingOs : public ForwardingOs {
   bool LocalFileTimeToFileTime(const FileTime* i, FileTime* o) override;
   Handle CreateFileFullA(const char* p, std::uint32_t a, std::uint32_t s, std::intptr_t sa,
                          std::uint32_t d, std::uint32_t f, Handle t) override;
-  std::uint32_t GetModuleFileNameA(char* b, std::uint32_t n) override;
-  bool SHGetSpecialFolderPathA(WindowHandle o, char* b, int f, bool c) override;
   void ShowMessage(WindowHandle o, std::u16string_view t, std::u16string_view c) override;
   void ProcessPendingEvents() override;
 
@@ -234,6 +248,16 @@ class RecordingOs : public ForwardingOs {
   // answers OK (1).
   int ShowMessageBox(WindowHandle o, std::u16string_view t, std::u16string_view c,
                      std::uint32_t s) override;
+
+  // ---- Wide calls of the library ----------------------------------------
+  Handle FindFirstFileW(const char16_t* p, FindDataW* d) override;
+  bool FindNextFileW(Handle h, FindDataW* d) override;
+  bool PathMatchSpecW(const char16_t* n, const char16_t* s) override;
+  std::uint32_t GetModuleFileNameW(char16_t* b, std::uint32_t n) override;
+  bool SHGetPathFromIDListW(const void* l, char16_t* b) override;
+  bool SHGetSpecialFolderPathW(WindowHandle o, char16_t* b, int f, bool c) override;
+  std::uint32_t GetShortPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override;
+  std::uint32_t GetLongPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override;
 
  private:
   // Records the call; returns the fault to apply to it, if any.
@@ -246,9 +270,11 @@ class RecordingOs : public ForwardingOs {
 };
 
 // A scripted machine. Paths are looked up exactly as passed (ANSI bytes).
-// ANSI conversion is Latin-1 (code units above 0xFF become "?"), unless
-// `wideAnsi` is set, when every code unit from 0x80 to 0x7FFF takes two bytes,
-// as in a double-byte code page (higher ones become "?").
+// Its toy ANSI code page is Latin-1 (code units above 0xFF cannot be spelled),
+// unless `wideAnsi` is set, when every code unit from 0x80 to 0x7FFF takes two
+// bytes, as in a double-byte code page (higher ones cannot be spelled). What
+// it cannot spell it refuses, as the real conversion does; a lead byte at the
+// end of the bytes is no text.
 class ScriptedOs : public Os {
  public:
   struct Name {
@@ -260,13 +286,13 @@ class ScriptedOs : public Os {
   std::map<std::string, std::uint32_t> attributes;  // path -> attribute bits
   std::set<std::string> folders;  // PathIsDirectoryA answers 0x10, as Windows does
   std::map<std::string, Name> shortNames, longNames;
-  std::string moduleFileName;
+  std::u16string moduleFileName;
   std::map<int, std::string> specialFolders;
   bool wideAnsi = false;
   std::vector<std::u16string> messages;
 
-  std::string AnsiFromText(std::u16string_view t) override;
-  std::u16string TextFromAnsi(std::string_view a) override;
+  std::optional<std::string> AnsiFromText(std::u16string_view t) override;
+  std::optional<std::u16string> TextFromAnsi(std::string_view a) override;
   std::uint32_t GetShortPathNameA(const char* p, char* b, std::uint32_t s) override;
   std::uint32_t GetLongPathNameA(const char* p, char* b, std::uint32_t s) override;
   std::uint32_t GetLogicalDrives() override { return driveMask; }
@@ -275,7 +301,6 @@ class ScriptedOs : public Os {
   bool GetFileAttributesExA(const char*, FileAttributeData*) override { return false; }
   std::uint32_t PathIsDirectoryA(const char* p) override { return folders.count(p) ? 0x10u : 0u; }
   bool CreateDirectoryA(const char*) override { return false; }
-  bool PathMatchSpecA(const char*, const char*) override { return false; }
   Handle CreateFileA(const char*, std::uint32_t, std::uint32_t, std::uint32_t,
                      std::uint32_t) override {
     return kInvalidHandle;
@@ -292,8 +317,6 @@ class ScriptedOs : public Os {
   }
   bool DeleteFileA(const char*) override { return false; }
   bool MoveFileA(const char*, const char*) override { return false; }
-  Handle FindFirstFileA(const char*, FindDataA*) override { return kInvalidHandle; }
-  bool FindNextFileA(Handle, FindDataA*) override { return false; }
   bool FindClose(Handle) override { return false; }
   Handle CreateFileFullA(const char*, std::uint32_t, std::uint32_t, std::intptr_t, std::uint32_t,
                          std::uint32_t, Handle) override {
@@ -326,7 +349,6 @@ class ScriptedOs : public Os {
   bool FileTimeToLocalFileTime(const FileTime*, FileTime*) override { return false; }
   bool LocalFileTimeToFileTime(const FileTime*, FileTime*) override { return false; }
   std::uint64_t GetTickCount64() override { return ticks += 10; }
-  std::uint32_t GetModuleFileNameA(char* b, std::uint32_t n) override;
   Handle LoadLibraryA(const char*) override { return 0; }
   bool HasProcAddress(Handle, const char*) override { return false; }
   bool FreeLibrary(Handle) override { return false; }
@@ -340,9 +362,7 @@ class ScriptedOs : public Os {
   std::uint32_t WNetCloseEnum(Handle) override { return 0; }
   // Letter case of ASCII letters ignored; other bytes compared as they are.
   int lstrcmpiA(const char* a, const char* b) override;
-  bool SHGetSpecialFolderPathA(WindowHandle, char* b, int f, bool) override;
   void* SHBrowseForFolderA(const BrowseInfoA&) override { return nullptr; }
-  bool SHGetPathFromIDListA(const void*, char*) override { return false; }
   void FreeItemIdList(void*) override {}
   std::intptr_t SendMessageA(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) override {
     return 0;
@@ -361,7 +381,23 @@ class ScriptedOs : public Os {
     return 1;  // IDOK
   }
 
+  // ---- Wide calls of the library ----------------------------------------
+  Handle FindFirstFileW(const char16_t*, FindDataW*) override { return kInvalidHandle; }
+  bool FindNextFileW(Handle, FindDataW*) override { return false; }
+  bool PathMatchSpecW(const char16_t*, const char16_t*) override { return false; }
+  std::uint32_t GetModuleFileNameW(char16_t* b, std::uint32_t n) override;
+  bool SHGetPathFromIDListW(const void*, char16_t*) override { return false; }
+  // The folders of `specialFolders` through the toy code page.
+  bool SHGetSpecialFolderPathW(WindowHandle, char16_t* b, int f, bool) override;
+  // The names of `shortNames` and `longNames` through the toy code page, as
+  // the system's wide calls give what its ANSI calls convert.
+  std::uint32_t GetShortPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override;
+  std::uint32_t GetLongPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override;
+
  private:
+  std::uint32_t WideName(const std::map<std::string, Name>& names, const char16_t* path,
+                         char16_t* buffer, std::uint32_t size);
+
   std::uint64_t ticks = 0;
 };
 

@@ -65,24 +65,24 @@ struct Machine : ScriptedNetworkOs {
   }
 
   // The system's own search: one scripted answer, the patterns it was handed.
-  std::vector<std::string> patterns;
+  std::vector<std::u16string> patterns;
   std::vector<platform::Handle> nextCalls, closeCalls;
   platform::Handle systemHandle = platform::kInvalidHandle;
-  std::vector<std::string> systemNames;
+  std::vector<std::u16string> systemNames;
   size_t systemNext = 0;
 
-  platform::Handle FindFirstFileA(const char* pattern, platform::FindDataA* data) override {
+  platform::Handle FindFirstFileW(const char16_t* pattern, platform::FindDataW* data) override {
     patterns.emplace_back(pattern);
     if (systemHandle == platform::kInvalidHandle || systemNames.empty())
       return platform::kInvalidHandle;
     systemNext = 1;
     data->fileName = systemNames[0];
-    data->alternateFileName = "SHORT~1.TXT";
+    data->alternateFileName = u"SHORT~1.TXT";
     data->attributes = 0x20;
     data->sizeLow = 123;
     return systemHandle;
   }
-  bool FindNextFileA(platform::Handle h, platform::FindDataA* data) override {
+  bool FindNextFileW(platform::Handle h, platform::FindDataW* data) override {
     nextCalls.push_back(h);
     if (h != systemHandle || systemNext >= systemNames.size()) return false;
     *data = {};
@@ -111,15 +111,15 @@ class FindItems : public ::testing::Test {
 TEST_F(FindItems, FolderPatternsGoToTheSystemWithDoubledBackslashesCollapsed) {
   struct Case {
     std::u16string path;
-    std::string handedOver;
+    std::u16string handedOver;
   };
   const Case cases[] = {
-      {u"C:\\Windows\\*.exe", "C:\\Windows\\*.exe"},
-      {u"\\\\srv\\share\\*", "\\\\srv\\share\\*"},
-      {u"\\\\srv\\share\\\\x\\*", "\\\\srv\\share\\x\\*"},
-      {u"C:\\a\\\\\\b\\*", "C:\\a\\\\b\\*"},  // pairs left to right: three become two
-      {u"C:\\a\\\\\\\\b\\*.txt", "C:\\a\\\\b\\*.txt"},
-      {u"C://x//*", "C://x//*"},  // "/" is not touched
+      {u"C:\\Windows\\*.exe", u"C:\\Windows\\*.exe"},
+      {u"\\\\srv\\share\\*", u"\\\\srv\\share\\*"},
+      {u"\\\\srv\\share\\\\x\\*", u"\\\\srv\\share\\x\\*"},
+      {u"C:\\a\\\\\\b\\*", u"C:\\a\\\\b\\*"},  // pairs left to right: three become two
+      {u"C:\\a\\\\\\\\b\\*.txt", u"C:\\a\\\\b\\*.txt"},
+      {u"C://x//*", u"C://x//*"},  // "/" is not touched
   };
   ScopedOs use(machine);
   for (const Case& c : cases) {
@@ -128,7 +128,7 @@ TEST_F(FindItems, FolderPatternsGoToTheSystemWithDoubledBackslashesCollapsed) {
     FindData d = Marked();
     EXPECT_EQ(FindFirstItem(c.path, d), -1);
     EXPECT_TRUE(IsMarked(d)) << "nothing found, nothing written";
-    EXPECT_EQ(machine.patterns, std::vector<std::string>{c.handedOver});
+    EXPECT_EQ(machine.patterns, std::vector<std::u16string>{c.handedOver});
   }
   // Something made the table exist for the tear-down's check.
   FindData d;
@@ -140,7 +140,7 @@ TEST_F(FindItems, FolderPatternsGoToTheSystemWithDoubledBackslashesCollapsed) {
 TEST_F(FindItems, SystemHandlesPassThroughUnchanged) {
   // A handle of pointer width, as a 64-bit system gives it.
   machine.systemHandle = platform::Handle(sizeof(void*) == 8 ? 0x7FF612345678 : 0x12345678);
-  machine.systemNames = {"a.txt", "b.txt"};
+  machine.systemNames = {u"a.txt", u"b.txt"};
   ScopedOs use(machine);
   FindData d = Marked();
   const FindHandle h = FindFirstItem(u"C:\\dir\\*.txt", d);

@@ -26,7 +26,7 @@ class ProfileMachine : public ScriptedOs {
     std::int32_t number = 0;
     std::uint32_t size = 0;
   };
-  ProfileMachine() { moduleFileName = R"(C:\prog\tool.exe)"; }
+  ProfileMachine() { moduleFileName = uR"(C:\prog\tool.exe)"; }
 
   bool WritePrivateProfileStringA(const char* s, const char* k, const char* v,
                                   const char* f) override {

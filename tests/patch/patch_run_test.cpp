@@ -90,9 +90,11 @@ class PlayerOs : public platform::ForwardingOs {
  public:
   PlayerOs(const PlayerFolder& folder)
       : ForwardingOs(platform::RealOs()), module_(folder.Path("TavCodePagePatch.exe")) {}
-  std::uint32_t GetModuleFileNameA(char* b, std::uint32_t n) override {
-    lstrcpynA(b, module_.c_str(), int(n));
-    return std::uint32_t(std::min<size_t>(module_.size(), n));
+  // The length written, or `n` when the path does not fit, as the system answers.
+  std::uint32_t GetModuleFileNameW(char16_t* b, std::uint32_t n) override {
+    const int written = MultiByteToWideChar(CP_ACP, 0, module_.c_str(), -1,
+                                            reinterpret_cast<wchar_t*>(b), int(n));
+    return written > 0 ? std::uint32_t(written - 1) : n;
   }
   std::uint64_t GetTickCount64() override { return ticks_ += 1000; }
 

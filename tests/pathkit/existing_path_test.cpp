@@ -121,8 +121,10 @@ class Resolver : public ::testing::Test {
 };
 
 TEST_F(Resolver, CleaningReachesTheSamePath) {
-  const std::vector<std::string> dirCalls = {R"(GetShortPathNameA(C:\dir, 260))",
-                                             R"(GetLongPathNameA(C:\dir, 260))"};
+  // Each ANSI answer is confirmed by the wide twin, with room for the answer.
+  const std::vector<std::string> dirCalls = {
+      R"(GetShortPathNameA(C:\dir, 260))", R"(GetShortPathNameW(C:\dir, 7))",
+      R"(GetLongPathNameA(C:\dir, 260))", R"(GetLongPathNameW(C:\dir, 7))"};
   Expect({
       {uR"(C:\dir)", false, 0, uR"(C:\dir)", dirCalls},
       {uR"(   C:\dir  )", false, 0, uR"(C:\dir)", dirCalls},
@@ -180,16 +182,21 @@ TEST_F(Resolver, PathBeyondTheDriveGoesThroughShortThenLongName) {
   Expect({
       {uR"(c:\program files\app)", false, 0, uR"(C:\Program Files\App)",
        std::vector<std::string>{R"(GetShortPathNameA(c:\program files\app, 260))",
-                                R"(GetLongPathNameA(C:\PROGRA~1\APP, 260))"}},
+                                R"(GetShortPathNameW(c:\program files\app, 16))",
+                                R"(GetLongPathNameA(C:\PROGRA~1\APP, 260))",
+                                R"(GetLongPathNameW(C:\PROGRA~1\APP, 21))"}},
       {uR"(c:\program files\app)", true, 0, uR"(C:\Program Files\App\)",
        std::vector<std::string>{R"(GetShortPathNameA(c:\program files\app, 260))",
+                                R"(GetShortPathNameW(c:\program files\app, 16))",
                                 R"(GetLongPathNameA(C:\PROGRA~1\APP, 260))",
+                                R"(GetLongPathNameW(C:\PROGRA~1\APP, 21))",
                                 R"(PathIsDirectoryA(C:\Program Files\App))"}},
       // Without a short form the path is missing, whatever else could find it.
       {uR"(C:\noshort)", true, 0, u"",
        std::vector<std::string>{R"(GetShortPathNameA(C:\noshort, 260))"}},
       {uR"(C:\nolong)", false, 0, u"",
        std::vector<std::string>{R"(GetShortPathNameA(C:\nolong, 260))",
+                                R"(GetShortPathNameW(C:\nolong, 10))",
                                 R"(GetLongPathNameA(C:\NOLONG, 260))"}},
       {uR"(C:\missing)", true, 0, u""},
   });
@@ -249,7 +256,9 @@ TEST_F(Resolver, TrailingSeparatorFollowsTheFlagAndTheKindOfPath) {
       // A file never gets one.
       {uR"(C:\dir\a.txt)", true, 0, uR"(C:\dir\a.txt)",
        std::vector<std::string>{R"(GetShortPathNameA(C:\dir\a.txt, 260))",
+                                R"(GetShortPathNameW(C:\dir\a.txt, 13))",
                                 R"(GetLongPathNameA(C:\dir\a.txt, 260))",
+                                R"(GetLongPathNameW(C:\dir\a.txt, 13))",
                                 R"(PathIsDirectoryA(C:\dir\a.txt))"}},
       {uR"(C:\dir\a.txt)", false, 0, uR"(C:\dir\a.txt)"},
       // A long form that already ends in a separator keeps exactly that one,
@@ -267,7 +276,7 @@ TEST_F(Resolver, TrailingSeparatorFollowsTheFlagAndTheKindOfPath) {
 TEST_F(Resolver, DoubleByteNamesAreConvertedBothWays) {
   machine.wideAnsi = true;
   const std::u16string name = u"C:\\data\u305C";  // ANSI: ... B0 5C
-  const std::string ansi = machine.AnsiFromText(name);
+  const std::string ansi = *machine.AnsiFromText(name);
   ASSERT_EQ(ansi.back(), '\\');
   machine.shortNames[ansi] = Answer(R"(C:\DATA~1)");
   machine.longNames[R"(C:\DATA~1)"] = Answer(ansi);
@@ -372,10 +381,13 @@ struct Twin {
   std::int32_t (*raw)(std::u16string_view, std::u16string&, std::int32_t);
   std::map<std::string, ScriptedOs::Name> ScriptedOs::*names;
   const char* call;
+  const char* wideCall;  // confirms each answer
 };
 const Twin kTwins[] = {
-    {"short", GetShortPath, ShortPathName, &ScriptedOs::shortNames, "GetShortPathNameA"},
-    {"long", GetLongPath, LongPathName, &ScriptedOs::longNames, "GetLongPathNameA"},
+    {"short", GetShortPath, ShortPathName, &ScriptedOs::shortNames, "GetShortPathNameA",
+     "GetShortPathNameW"},
+    {"long", GetLongPath, LongPathName, &ScriptedOs::longNames, "GetLongPathNameA",
+     "GetLongPathNameW"},
 };
 
 TEST(ConvertedPath, SecondCallOnlyWhenTheNameDoesNotFitIn260Bytes) {
@@ -398,7 +410,7 @@ TEST(ConvertedPath, SecondCallOnlyWhenTheNameDoesNotFitIn260Bytes) {
       SCOPED_TRACE(std::string(twin.name) + ": " + c.name);
       ScriptedOs machine;
       machine.wideAnsi = c.wideAnsi;
-      (machine.*twin.names)["C:\\x"] = Answer(machine.AnsiFromText(c.answer));
+      (machine.*twin.names)["C:\\x"] = Answer(*machine.AnsiFromText(c.answer));
       RecordingOs os(machine);
       ScopedOs use(os);
       EXPECT_EQ(twin.text(u"C:\\x"), c.answer);
@@ -453,11 +465,12 @@ TEST(ConvertedPath, PathIsCutAtNulAndStrippedOfBlanks) {
     ScopedOs use(os);
     EXPECT_EQ(twin.text(u"  C:\\x  \0C:\\y"s), u"C:\\X");
     EXPECT_EQ(Described(os.calls()),
-              std::vector<std::string>{std::string(twin.call) + "(C:\\x, 260)"});
+              (std::vector<std::string>{std::string(twin.call) + "(C:\\x, 260)",
+                                        std::string(twin.wideCall) + "(C:\\x, 5)"}));
     // Nothing left: no call at all.
     for (const std::u16string& empty : {u""s, u"   "s, u"\0C:\\x"s, u" \0C:\\x"s})
       EXPECT_EQ(twin.text(empty), u"");
-    EXPECT_EQ(os.calls().size(), 1u);
+    EXPECT_EQ(os.calls().size(), 2u);
   }
 }
 
@@ -485,7 +498,7 @@ TEST(RawPathName, SecondCallWithOneMorePlaceThanReported) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(twin.name) + ": " + c.name);
       ScriptedOs machine;
-      (machine.*twin.names)["C:\\x"] = Answer(machine.AnsiFromText(name));
+      (machine.*twin.names)["C:\\x"] = Answer(*machine.AnsiFromText(name));
       RecordingOs os(machine);
       ScopedOs use(os);
       std::u16string buffer = u"left over from before";
@@ -516,7 +529,7 @@ TEST(RawPathName, CountAndBufferAreThePlatformsBytes) {
     ScriptedOs machine;
     machine.wideAnsi = true;
     const std::u16string answer = u"C:\\\u30C6";  // 5 bytes, 4 code units
-    (machine.*twin.names)["C:\\x"] = Answer(machine.AnsiFromText(answer));
+    (machine.*twin.names)["C:\\x"] = Answer(*machine.AnsiFromText(answer));
     RecordingOs os(machine);
     ScopedOs use(os);
     std::u16string buffer;

@@ -145,7 +145,7 @@ TEST(GetPathKind, SixOutcomesAndTheFlag) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Machine machine;
-    machine.moduleFileName = R"(C:\prog\tool.exe)";
+    machine.moduleFileName = uR"(C:\prog\tool.exe)";
     machine.AddFolder(R"(C:\a)");
     machine.AddFile(R"(C:\a\file.txt)");
     machine.AddFolder(R"(R:\disc)");
@@ -175,7 +175,7 @@ TEST(GetPathKind, SixOutcomesAndTheFlag) {
 // with one separator.
 TEST(GetPathKind, AProgramAtADriveRootJoinsWithOneSeparator) {
   Machine machine;
-  machine.moduleFileName = R"(C:\tool.exe)";
+  machine.moduleFileName = uR"(C:\tool.exe)";
   machine.AddFolder(R"(C:\data)");
   RecordingOs os(machine);
   ScopedOs use(os);

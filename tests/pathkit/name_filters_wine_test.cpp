@@ -75,7 +75,7 @@ TEST(NameFilters, EachCallGetsOnePattern) {
     ScopedOs use(os);
     MatchNameFilter(c.name, c.include, c.exclude);
     std::vector<std::string> patterns;
-    for (const auto& call : os.CallsOf("PathMatchSpecA")) {
+    for (const auto& call : os.CallsOf("PathMatchSpecW")) {
       EXPECT_EQ(call.args[0], "a.doc");
       patterns.push_back(call.args[1]);
     }

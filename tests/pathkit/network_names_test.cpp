@@ -206,6 +206,12 @@ TEST(EnumNetworkNames, AListingEndsAtTheFirstRequestThatDeliversNoEntry) {
        {N::Answer(Kind::NoName), N::Named("\\\\B")},
        List({u"", u"\\\\B"}),
        3},
+      // "?" is the platform's mark for a character the code page cannot spell:
+      // the name would be matched as a wildcard or looked up as another one.
+      {"a name holding the substitute mark is left out, the listing goes on",
+       {N::Named("\\\\A"), N::Named("\\\\?X"), N::Named("\\\\B")},
+       List({u"\\\\A", u"\\\\B"}),
+       4},
       {"a name longer than 511 bytes is taken whole",
        {N::Named(longName)},
        List({std::u16string(longName.begin(), longName.end())}),

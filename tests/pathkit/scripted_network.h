@@ -125,14 +125,16 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
   }
 
   // Wildcards "*" and "?" over the whole name, letter case of ASCII ignored.
-  bool PathMatchSpecA(const char* name, const char* spec) override {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  bool PathMatchSpecW(const char16_t* name, const char16_t* spec) override {
+    const auto lower = [](char16_t c) {
+      return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+    };
     if (*spec == 0) return *name == 0;
-    if (*spec == '*')
-      return PathMatchSpecA(name, spec + 1) || (*name && PathMatchSpecA(name + 1, spec));
+    if (*spec == u'*')
+      return PathMatchSpecW(name, spec + 1) || (*name && PathMatchSpecW(name + 1, spec));
     if (*name == 0) return false;
-    if (*spec != '?' && lower(*spec) != lower(*name)) return false;
-    return PathMatchSpecA(name + 1, spec + 1);
+    if (*spec != u'?' && lower(*spec) != lower(*name)) return false;
+    return PathMatchSpecW(name + 1, spec + 1);
   }
 
   // The (provider, remote name) of every open, in order.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ class SpecialFolders : public ::testing::Test {
     RecordingOs os(machine);
     ScopedOs use(os);
     Outcome out{GetSpecialFolder(window, folder), {}};
-    for (const auto& call : os.CallsOf("SHGetSpecialFolderPathA"))
+    for (const auto& call : os.CallsOf("SHGetSpecialFolderPathW"))
       out.shellCalls.push_back(call.args[0] + " " + call.args[1] + " " + call.args[2]);
     return out;
   }
@@ -136,8 +137,8 @@ TEST_F(SpecialFolders, AFolderThatDoesNotExistGivesTheEmptyText) {
 TEST_F(SpecialFolders, ABufferWithoutNulCountsAsFailure) {
   struct Overfilling : platform::ForwardingOs {
     using ForwardingOs::ForwardingOs;
-    bool SHGetSpecialFolderPathA(WindowHandle, char* buffer, int, bool) override {
-      std::memset(buffer, 'A', 260);
+    bool SHGetSpecialFolderPathW(WindowHandle, char16_t* buffer, int, bool) override {
+      std::fill(buffer, buffer + 260, u'A');
       return true;
     }
   } os(machine);
@@ -174,7 +175,7 @@ TEST_F(SpecialFolders, TheResolverReadsSpecialFoldersWithAWindowHandle) {
     RecordingOs os(machine);
     ScopedOs use(os);
     EXPECT_EQ(GetExistingPath(c.in, c.withSeparator, c.window), c.want);
-    const auto calls = os.CallsOf("SHGetSpecialFolderPathA");
+    const auto calls = os.CallsOf("SHGetSpecialFolderPathW");
     ASSERT_EQ(int(calls.size()), c.shellCalls);
     if (!calls.empty()) {
       EXPECT_EQ(calls[0].args[0], std::to_string(c.window));

@@ -63,11 +63,11 @@ class DialogOs : public ScriptedOs {
     }
     return chosen;
   }
-  bool SHGetPathFromIDListA(const void* list, char* buffer) override {
+  bool SHGetPathFromIDListW(const void* list, char16_t* buffer) override {
     pathAsked.push_back(list);
     if (!path) return false;
     std::copy(path->begin(), path->end(), buffer);
-    buffer[path->size()] = '\0';
+    buffer[path->size()] = u'\0';
     return true;
   }
   void FreeItemIdList(void* list) override { freed.push_back(list); }
@@ -107,8 +107,9 @@ TEST(FolderDialog, DescribesTheDialogSelectsTheStartFolderAndFreesTheItem) {
     os.chosen = c.chosen;
     os.path = c.path;
     platform::ScopedOs use(os);
-    const std::u16string title = u"フォルダの選択";
-    const std::u16string start = u"C:\\開始";
+    // Both spelled by the stand-in's double-byte code page (code units below 0x8000).
+    const std::u16string title = u"フォルダのパス";
+    const std::u16string start = u"C:\\スタート";
     const WindowHandle owner = 0x1234;
     const std::uint32_t flags = 0x41;
 
@@ -123,18 +124,43 @@ TEST(FolderDialog, DescribesTheDialogSelectsTheStartFolderAndFreesTheItem) {
     const BrowseInfoA& info = os.opened[0];
     EXPECT_EQ(info.owner, owner);
     EXPECT_EQ(info.root, c.root);
-    EXPECT_EQ(info.title, os.AnsiFromText(title));
+    EXPECT_EQ(info.title, *os.AnsiFromText(title));
     EXPECT_EQ(info.flags, flags);
     EXPECT_EQ(info.callback, &BrowseCallback);
     EXPECT_EQ(info.callbackData, 0);
     // The start folder in ANSI with BFFM_SETSELECTIONA, its path flag set; the
     // other message is ignored; the callback always answers 0.
-    EXPECT_EQ(os.sent, std::vector<std::string>{"31312 1126 1 " + os.AnsiFromText(start)});
+    EXPECT_EQ(os.sent, std::vector<std::string>{"31312 1126 1 " + *os.AnsiFromText(start)});
     EXPECT_EQ(os.callbackResults, (std::vector<std::int32_t>{0, 0}));
 
     EXPECT_EQ(os.pathAsked,
               c.chosen ? std::vector<const void*>{c.chosen} : std::vector<const void*>{});
     EXPECT_EQ(os.freed, std::vector<const void*>{c.chosen}) << "freed once, also when 0";
+  }
+}
+
+// A title or start folder that the code page cannot spell is never shown or
+// sent with substitutes: no dialog under another title (answered as a dialog
+// that fails), no look-alike folder preselected.
+TEST(FolderDialog, TextsTheCodePageCannotSpellAreNotSubstituted) {
+  char item = 0;
+  {
+    DialogOs os;  // the stand-in's code page is Latin-1
+    os.chosen = &item;
+    os.path = "C:\\chosen";
+    platform::ScopedOs use(os);
+    EXPECT_EQ(Printable(BrowseForFolder(0, u"Choose \U0001F3B5", u"C:\\start", 0)), Printable(u""));
+    EXPECT_TRUE(os.opened.empty());
+  }
+  {
+    DialogOs os;
+    os.chosen = &item;
+    os.path = "C:\\chosen";
+    platform::ScopedOs use(os);
+    EXPECT_EQ(Printable(BrowseForFolder(0, u"Choose", u"C:\\\uD0ED", 0)), Printable(u"C:\\chosen"));
+    ASSERT_EQ(os.opened.size(), 1u);
+    EXPECT_TRUE(os.sent.empty()) << "nothing preselected";
+    EXPECT_EQ(os.callbackResults, (std::vector<std::int32_t>{0, 0}));
   }
 }
 
@@ -239,7 +265,7 @@ class ShellOs : public ScriptedOs {
   };
   std::vector<Box> boxes;
 
-  ShellOs() { moduleFileName = "C:\\Program Files\\Tav\\TavTool.exe"; }
+  ShellOs() { moduleFileName = u"C:\\Program Files\\Tav\\TavTool.exe"; }
   std::shared_ptr<AutomationObject> CreateAutomationObject(std::u16string_view id) override {
     created.push_back(Readable(id));
     if (log.failAt == "(create)") return nullptr;
