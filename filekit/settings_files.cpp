@@ -31,9 +31,9 @@ std::optional<std::string> ResolvedFileName(std::u16string_view fileName) {
 std::string ProfileString(const std::string& file, const std::string& section,
                           const std::string& key, const std::string& fallback) {
   std::string buffer(kReadBufferSize, '\0');
-  CurrentOs().GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(),
-                                       buffer.data(), kReadBufferSize, file.c_str());
-  buffer.resize(std::min(buffer.find('\0'), buffer.size()));
+  const std::uint32_t copied = CurrentOs().GetPrivateProfileStringA(
+      section.c_str(), key.c_str(), fallback.c_str(), buffer.data(), kReadBufferSize, file.c_str());
+  buffer.resize(std::min({std::size_t(copied), buffer.find('\0'), buffer.size()}));
   return buffer;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,8 +62,8 @@ void CheckReader(std::u16string_view list, const Items& made) {
 }
 
 // Names the network and the callers use: empty, plain, a server, a share, a
-// character above ASCII.
-const char* const kNames[] = {"", "A", "b", "\\\\S", "\\\\S\\x", "\xe9"};
+// character above ASCII, and one the platform could not spell (its "?").
+const char* const kNames[] = {"", "A", "b", "\\\\S", "\\\\S\\x", "\xe9", "?"};
 constexpr int kNameCount = int(sizeof kNames / sizeof kNames[0]);
 // Longer than an entry of the 1000-byte buffer can carry.
 const std::string kOverlongName(1000, 'L');
@@ -107,7 +108,7 @@ void ScriptNetwork(FuzzedDataProvider& in, ScriptedNetworkOs& net) {
 std::u16string AnySuppliedLevel(FuzzedDataProvider& in) {
   std::u16string level;
   for (int n = in.ConsumeIntegralInRange<int>(0, 3); n > 0; --n) {
-    level += platform::FromAnsi(AnyName(in));
+    level += platform::FromAnsi(AnyName(in)).value_or(u"");
     if (in.ConsumeBool()) level += u'\0';
   }
   return level;
@@ -118,13 +119,18 @@ std::u16string AnySuppliedLevel(FuzzedDataProvider& in) {
 Items Listed(const ScriptedNetworkOs& net, std::u16string_view provider,
              std::u16string_view remote) {
   Items items;
-  const auto it = net.listings.find({platform::ToAnsi(provider), platform::ToAnsi(remote)});
+  // A request for a name the code page cannot spell is never made.
+  const std::optional<std::string> ansiProvider = platform::ToAnsi(provider);
+  const std::optional<std::string> ansiRemote = platform::ToAnsi(remote);
+  if (!ansiProvider || !ansiRemote) return items;
+  const auto it = net.listings.find({*ansiProvider, *ansiRemote});
   if (it == net.listings.end() || it->second.refuseOpen) return items;
   for (const ScriptedNetworkOs::Entry& e : it->second.entries) {
     if (e.kind == Kind::NoName) {
       items.emplace_back();
     } else if (e.kind == Kind::Name && sizeof(platform::NetResourceA) + e.name.size() + 1 <= 1000) {
-      items.push_back(platform::FromAnsi(e.name));
+      // A name the code page cannot spell is left out.
+      if (auto name = platform::NameFromAnsi(e.name)) items.push_back(*name);
     } else {
       break;
     }
