@@ -30,13 +30,19 @@ SystemTime FromWin(const ::SYSTEMTIME& s) {
   return {s.wYear, s.wMonth, s.wDayOfWeek, s.wDay, s.wHour, s.wMinute, s.wSecond, s.wMilliseconds};
 }
 
-void FromWin(const WIN32_FIND_DATAW& w, FindDataW* d) {
+// The fields the find record shares with the attribute record.
+template <class Win, class Ours>
+void CopyAttributesTimesAndSize(const Win& w, Ours* d) {
   d->attributes = w.dwFileAttributes;
   d->creation = FromWin(w.ftCreationTime);
   d->lastAccess = FromWin(w.ftLastAccessTime);
   d->lastWrite = FromWin(w.ftLastWriteTime);
   d->sizeHigh = w.nFileSizeHigh;
   d->sizeLow = w.nFileSizeLow;
+}
+
+void FromWin(const WIN32_FIND_DATAW& w, FindDataW* d) {
+  CopyAttributesTimesAndSize(w, d);
   d->reserved0 = w.dwReserved0;
   d->reserved1 = w.dwReserved1;
   d->fileName = reinterpret_cast<const char16_t*>(w.cFileName);
@@ -44,12 +50,7 @@ void FromWin(const WIN32_FIND_DATAW& w, FindDataW* d) {
 }
 
 void FromWin(const WIN32_FILE_ATTRIBUTE_DATA& w, FileAttributeData* d) {
-  d->attributes = w.dwFileAttributes;
-  d->creation = FromWin(w.ftCreationTime);
-  d->lastAccess = FromWin(w.ftLastAccessTime);
-  d->lastWrite = FromWin(w.ftLastWriteTime);
-  d->sizeHigh = w.nFileSizeHigh;
-  d->sizeLow = w.nFileSizeLow;
+  CopyAttributesTimesAndSize(w, d);
 }
 
 const wchar_t* Wide(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }

@@ -37,34 +37,6 @@ std::string Text(const char16_t* s) {
 }
 std::string Num(std::uint64_t n) { return std::to_string(n); }
 
-// UTF-16 to UTF-8, so wide paths read in a recorded call as they would print.
-std::string Utf8(const char16_t* s) {
-  if (s == nullptr) return "(null)";
-  std::string out;
-  for (; *s; ++s) {
-    std::uint32_t c = *s;
-    if (c >= 0xD800 && c < 0xDC00 && s[1] >= 0xDC00 && s[1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (std::uint32_t(*++s) - 0xDC00);
-    }
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | c >> 6);
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | c >> 12);
-      out += char(0x80 | (c >> 6 & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | c >> 18);
-      out += char(0x80 | (c >> 12 & 0x3F));
-      out += char(0x80 | (c >> 6 & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<FaultKind> RecordingOs::Enter(const char* function,
@@ -178,27 +150,27 @@ bool RecordingOs::SetFilePointerEx(Handle h, std::int64_t d, std::uint32_t m) {
 }
 Handle RecordingOs::CreateFileW(const char16_t* p, std::uint32_t a, std::uint32_t s,
                                 std::uint32_t d, std::uint32_t f) {
-  if (Enter(__func__, {Utf8(p), Num(a), Num(s), Num(d), Num(f)})) return kInvalidHandle;
+  if (Enter(__func__, {Text(p), Num(a), Num(s), Num(d), Num(f)})) return kInvalidHandle;
   return ForwardingOs::CreateFileW(p, a, s, d, f);
 }
 bool RecordingOs::GetFileAttributesExW(const char16_t* p, FileAttributeData* d) {
-  if (Enter(__func__, {Utf8(p)})) return false;
+  if (Enter(__func__, {Text(p)})) return false;
   return ForwardingOs::GetFileAttributesExW(p, d);
 }
 bool RecordingOs::DeleteFileW(const char16_t* p) {
-  if (Enter(__func__, {Utf8(p)})) return false;
+  if (Enter(__func__, {Text(p)})) return false;
   return ForwardingOs::DeleteFileW(p);
 }
 bool RecordingOs::MoveFileExW(const char16_t* f, const char16_t* t, std::uint32_t x) {
-  if (Enter(__func__, {Utf8(f), Utf8(t), Num(x)})) return false;
+  if (Enter(__func__, {Text(f), Text(t), Num(x)})) return false;
   return ForwardingOs::MoveFileExW(f, t, x);
 }
 bool RecordingOs::CreateHardLinkW(const char16_t* l, const char16_t* e) {
-  if (Enter(__func__, {Utf8(l), Utf8(e)})) return false;
+  if (Enter(__func__, {Text(l), Text(e)})) return false;
   return ForwardingOs::CreateHardLinkW(l, e);
 }
 bool RecordingOs::CopyFileW(const char16_t* f, const char16_t* t, bool x) {
-  if (Enter(__func__, {Utf8(f), Utf8(t), Num(x)})) return false;
+  if (Enter(__func__, {Text(f), Text(t), Num(x)})) return false;
   return ForwardingOs::CopyFileW(f, t, x);
 }
 bool RecordingOs::FileTimeToSystemTime(const FileTime* i, SystemTime* o) {
