@@ -11,8 +11,9 @@
 
 namespace WIN32API_Library::driving {
 
-// Only a run that hangs ever waits this long.
-inline constexpr ULONGLONG kDeadlineMs = 15000;
+// Only a run that hangs ever waits this long. It covers the start of a 32-bit
+// program where the 32-bit loader runs under emulation (tens of seconds).
+inline constexpr ULONGLONG kDeadlineMs = 180000;
 
 // Polls `done` until it holds or the deadline passes.
 template <class Condition>
