@@ -11,8 +11,10 @@
 
 namespace WIN32API_Library::driving {
 
-// Only a run that hangs ever waits this long.
-inline constexpr ULONGLONG kDeadlineMs = 15000;
+// Only a run that hangs ever waits this long. In the 32-bit build it covers a
+// start of the tool where the 32-bit loader runs under emulation (seconds to
+// tens of seconds on a busy machine).
+inline constexpr ULONGLONG kDeadlineMs = sizeof(void*) == 4 ? 180000 : 15000;
 
 // Polls `done` until it holds or the deadline passes.
 template <class Condition>

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace tav {
@@ -83,6 +85,18 @@ TEST(CodePageScan, AgreesWithByteByByteDefinition) {
     ASSERT_EQ(PatchCodePagePushes(b, codePage), want);
     ASSERT_EQ(b, reference);
   }
+}
+
+// A run that names the processor's SSE2 (TAV_EXPECT_SSE2, 0 or 1) checks that
+// it runs on such a processor, so that the cases above are known to have taken
+// the block scan or the byte scan that the processor chooses at run time.
+TEST(CodePageScan, RunsOnTheProcessorTheRunNames) {
+  const char* expected = std::getenv("TAV_EXPECT_SSE2");
+  if (expected == nullptr) GTEST_SKIP() << "this run names no processor";
+#if defined(__i386__) || defined(__x86_64__)
+  __builtin_cpu_init();
+  EXPECT_EQ(__builtin_cpu_supports("sse2") != 0, std::string(expected) == "1");
+#endif
 }
 
 }  // namespace
