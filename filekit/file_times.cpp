@@ -8,36 +8,23 @@
 #include "WIN32API_Library/date_conversion.h"
 #include "filekit/toolkit_errors.h"
 #include "platform/os.h"
-#include "platform/unique_handle.h"
+#include "platform/path_queries.h"
+#include "platform/unique.h"
+#include "platform/win32_values.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using platform::AttributeRecordOf;
 using platform::CurrentOs;
 using platform::FileAttributeData;
-using platform::ToAnsi;
-
-constexpr std::uint32_t kGenericWrite = 0x40000000;
-constexpr std::uint32_t kOpenExisting = 3;
-constexpr std::uint32_t kFileAttributeArchive = 0x20;
-constexpr std::uint32_t kFileAttributeDirectory = 0x10;
-constexpr std::uint32_t kFileFlagBackupSemantics = 0x02000000;
+namespace win32 = platform::win32;
 
 bool Selects(std::int32_t flags, std::int32_t flag) { return (flags & flag) != 0; }
 
-// The attribute record of the path; none when the path cannot be read, a path
-// that the code page cannot spell included (it is never read under a
-// look-alike name).
-std::optional<FileAttributeData> AttributesOf(std::u16string_view path) {
-  const std::optional<std::string> ansiPath = ToAnsi(path);
-  FileAttributeData data;
-  if (!ansiPath || !CurrentOs().GetFileAttributesExA(ansiPath->c_str(), &data)) return std::nullopt;
-  return data;
-}
-
 // The attribute record of the path; raises Error 53 when there is none.
 FileAttributeData AttributesOrRaise(std::u16string_view path) {
-  const std::optional<FileAttributeData> data = AttributesOf(path);
+  const std::optional<FileAttributeData> data = AttributeRecordOf(path);
   if (!data) filekit::RaiseFileNotFound();
   return *data;
 }
@@ -50,7 +37,7 @@ double GetFileDate(std::u16string_view path) {
 }
 
 void GetFileTimeDate(std::u16string_view path, double& date, std::int32_t flags) {
-  const std::optional<FileAttributeData> data = AttributesOf(path);
+  const std::optional<FileAttributeData> data = AttributeRecordOf(path);
   if (!data) return;
   // Each selected time in turn, the later overwriting the earlier; stored once
   // at the end, so that a conversion that raises leaves `date` as it was.
@@ -72,10 +59,12 @@ std::int32_t SetFileTimeDate(std::u16string_view path, double localDate, std::in
   if (Selects(flags, LastAccessTimeFlag)) times.lastAccess = LocalDateToFileTime(localDate);
   if (Selects(flags, LastWriteTimeFlag)) times.lastWrite = LocalDateToFileTime(localDate);
 
-  platform::UniqueHandle file(OpenFileOrFolder(path, kGenericWrite, /*shareMode=*/0,
-                                               /*securityAttributes=*/0, kOpenExisting,
-                                               kFileAttributeArchive, /*templateFile=*/0));
+  const platform::UniqueFile file(OpenFileOrFolder(path, win32::kGenericWrite, /*shareMode=*/0,
+                                                   /*securityAttributes=*/0, win32::kOpenExisting,
+                                                   win32::kFileAttributeArchive,
+                                                   /*templateFile=*/0));
   if (!file.valid()) return 0;
+  // Closing keeps the reason of a refusal.
   const bool set =
       CurrentOs().SetFileTime(file.get(), &times.creation, &times.lastAccess, &times.lastWrite);
   return set ? 1 : 0;
@@ -85,16 +74,16 @@ std::intptr_t OpenFileOrFolder(std::u16string_view path, std::uint32_t desiredAc
                                std::uint32_t shareMode, std::intptr_t securityAttributes,
                                std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes,
                                std::intptr_t templateFile) {
-  const std::optional<std::string> ansiPath = ToAnsi(path);
-  if (!ansiPath) return platform::kInvalidHandle;  // never opened under a look-alike name
-  const std::uint32_t attributes = CurrentOs().GetFileAttributesA(ansiPath->c_str());
+  const std::u16string ownPath(path);
+  const std::uint32_t attributes = platform::AttributesOf(ownPath);
   // No attributes, nothing to open: this is also why a creating disposition
   // never creates a file here.
   if (attributes == platform::kInvalidFileAttributes) return platform::kInvalidHandle;
-  if ((attributes & kFileAttributeDirectory) != 0) flagsAndAttributes |= kFileFlagBackupSemantics;
-  return CurrentOs().CreateFileFullA(ansiPath->c_str(), desiredAccess, shareMode,
-                                     securityAttributes, creationDisposition, flagsAndAttributes,
-                                     templateFile);
+  if ((attributes & win32::kFileAttributeDirectory) != 0) {
+    flagsAndAttributes |= win32::kFileFlagBackupSemantics;
+  }
+  return CurrentOs().CreateFileW(ownPath.c_str(), desiredAccess, shareMode, securityAttributes,
+                                 creationDisposition, flagsAndAttributes, templateFile);
 }
 
 }  // namespace WIN32API_Library

@@ -11,12 +11,15 @@
 #include "WIN32API_Library/path_parts.h"
 #include "pathkit/text_helpers.h"
 #include "platform/os.h"
+#include "platform/path_queries.h"
+#include "platform/win32_values.h"
 
 namespace WIN32API_Library {
 namespace {
 
 using platform::CurrentOs;
-using platform::ToAnsi;
+using platform::SetLastError;
+namespace win32 = platform::win32;
 
 constexpr FindHandle kNothingFound = -1;
 constexpr std::size_t kAlternateNameWidth = std::size(FindData{}.cAlternateFileName);
@@ -105,13 +108,6 @@ void CloseSearch(std::uint32_t h) {
   table->resize(h);
 }
 
-// The attributes of a network name; a name the code page cannot spell has none
-// (all bits set, as a failed call answers).
-std::uint32_t AttributesOf(std::u16string_view networkName) {
-  const std::optional<std::string> ansi = ToAnsi(networkName);
-  return ansi ? CurrentOs().GetFileAttributesA(ansi->c_str()) : platform::kInvalidFileAttributes;
-}
-
 enum class AlternateName { AsIs, UpperCased };
 
 // Appends an item to the search `h`: its name field, the field's first code
@@ -124,7 +120,7 @@ void AddItem(std::uint32_t h, std::u16string_view name, AlternateName alternate,
   if (alternate == AlternateName::UpperCased) {
     for (char16_t& c : item.cAlternateFileName) c = UpperCase(c);
   }
-  item.dwFileAttributes = AttributesOf(networkName);
+  item.dwFileAttributes = platform::AttributesOf(networkName);
   table->push_back(item);
   LastIndex((*table)[0]) = std::uint32_t(table->size() - 1);
   ++ItemCount((*table)[h]);
@@ -132,21 +128,25 @@ void AddItem(std::uint32_t h, std::u16string_view name, AlternateName alternate,
 
 // A server level (\\srv\*, or a pattern without root or folder): the listed
 // names that match the pattern and that the resolver finds, by base name.
-void GatherServerLevel(std::uint32_t h, std::u16string_view path) {
+// Whether the network listed anything at all.
+bool GatherServerLevel(std::uint32_t h, std::u16string_view path) {
   std::u16string providers, container = GetParentFolder(path, false);
   const std::u16string pattern(path);
-  for (const std::u16string& n : text::ListItems(EnumNetworkNames(providers, container))) {
+  const std::u16string listed = EnumNetworkNames(providers, container);
+  for (const std::u16string& n : text::ListItems(listed)) {
     // The wide matcher, as for name filters: "?" stays a wildcard only where
     // the caller wrote one.
     if (!CurrentOs().PathMatchSpecW(n.c_str(), pattern.c_str())) continue;
     if (GetExistingPath(n, true, 0).empty()) continue;
     AddItem(h, GetBaseName(n), AlternateName::AsIs, n);
   }
+  return !listed.empty();
 }
 
 // A provider or domain level (WORKGROUP\*): the containers of provider X, then
 // the entries of container X under every provider. The pattern plays no part.
-void GatherProviderOrDomainLevel(std::uint32_t h, std::u16string_view path) {
+// Whether the network listed anything at all.
+bool GatherProviderOrDomainLevel(std::uint32_t h, std::u16string_view path) {
   const std::u16string x = GetFileName(GetFolderPath(path, false));
   {
     std::u16string provider = x, containers;
@@ -159,6 +159,7 @@ void GatherProviderOrDomainLevel(std::uint32_t h, std::u16string_view path) {
   for (const std::u16string& n : text::ListItems(EnumNetworkNames(providers, container))) {
     AddItem(h, n, AlternateName::UpperCased, n);
   }
+  return ItemCount((*table)[h]) != 0;
 }
 
 FindHandle FindFirstEmulated(std::u16string_view path, FindData& findData) {
@@ -173,14 +174,15 @@ FindHandle FindFirstEmulated(std::u16string_view path, FindData& findData) {
   LastIndex(anchor) = h;
   table->push_back(search);
 
-  if (GetFolderPath(path, false) == GetServerName(path)) {
-    GatherServerLevel(h, path);
-  } else {
-    GatherProviderOrDomainLevel(h, path);
-  }
+  const bool listed = GetFolderPath(path, false) == GetServerName(path)
+                          ? GatherServerLevel(h, path)
+                          : GatherProviderOrDomainLevel(h, path);
 
   if (ItemCount((*table)[h]) == 0) {
     CloseSearch(h);
+    // Names listed but none matching: as the system's search answers a
+    // pattern that matches nothing. Nothing listed: the network's reason.
+    if (listed) SetLastError(win32::kErrorFileNotFound);
     return kNothingFound;
   }
   Cursor((*table)[h]) = 1;
@@ -212,9 +214,15 @@ std::int32_t FindNextItem(FindHandle handle, FindData& findData) {
     return 1;
   }
   // Only the newest open search may be advanced: an older one delivers nothing.
-  if (FindHandle(NewestHandle((*table)[0])) != handle) return 0;
+  if (FindHandle(NewestHandle((*table)[0])) != handle) {
+    SetLastError(win32::kErrorInvalidHandle);
+    return 0;
+  }
   FindData& search = (*table)[std::size_t(handle)];
-  if (Cursor(search) >= ItemCount(search)) return 0;
+  if (Cursor(search) >= ItemCount(search)) {
+    SetLastError(win32::kErrorNoMoreFiles);
+    return 0;
+  }
   const std::uint32_t position = ++Cursor(search);
   findData = (*table)[std::size_t(handle) + position];
   return std::int32_t(position);
@@ -223,6 +231,8 @@ std::int32_t FindNextItem(FindHandle handle, FindData& findData) {
 std::int32_t FindCloseItem(FindHandle handle) {
   if (!IsEmulated(handle)) return CurrentOs().FindClose(handle) ? 1 : 0;
   CloseSearch(std::uint32_t(handle));
+  // The result is the newest search left open, 0 when none is: no failure.
+  SetLastError(win32::kErrorSuccess);
   return std::int32_t(NewestHandle((*table)[0]));
 }
 

@@ -6,87 +6,102 @@
 #include "filekit/settings_values.h"
 #include "pathkit/program_folder.h"
 #include "platform/os.h"
+#include "platform/win32_values.h"
 
 namespace WIN32API_Library {
 namespace {
 
 using platform::CurrentOs;
 using platform::ToAnsi;
+namespace win32 = platform::win32;
 
-// The platform fills it with at most 254 bytes of value and a NUL.
+// The platform fills it with at most 254 code units of value and a NUL.
 constexpr std::uint32_t kReadBufferSize = 255;
+// What a text read holds at most, counted in the ANSI code page, as the files
+// are.
+constexpr std::size_t kReadAnsiBytes = kReadBufferSize - 1;
 
 using filekit::NumberOfValue;
 using filekit::TextOfValue;
 
 // A name without a drive or server root is a name in the program's folder.
-// None when the code page cannot spell it.
-std::optional<std::string> ResolvedFileName(std::u16string_view fileName) {
-  if (!SplitPath(fileName).RootName.empty()) return ToAnsi(fileName);
-  return ToAnsi(detail::ProgramFolder() + u"\\" + std::u16string(fileName));
+std::u16string ResolvedFileName(std::u16string_view fileName) {
+  if (!SplitPath(fileName).RootName.empty()) return std::u16string(fileName);
+  return detail::ProgramFolder() + u"\\" + std::u16string(fileName);
 }
 
-// The key's value as the platform reads it with `fallback` as its default:
-// the bytes up to the first NUL.
-std::string ProfileString(const std::string& file, const std::string& section,
-                          const std::string& key, const std::string& fallback) {
-  std::string buffer(kReadBufferSize, '\0');
-  const std::uint32_t copied = CurrentOs().GetPrivateProfileStringA(
-      section.c_str(), key.c_str(), fallback.c_str(), buffer.data(), kReadBufferSize, file.c_str());
-  buffer.resize(std::min({std::size_t(copied), buffer.find('\0'), buffer.size()}));
-  return buffer;
+// How many bytes the code page spells `text` in; none when it cannot.
+std::optional<std::size_t> AnsiLength(std::u16string_view text) {
+  const std::optional<std::string> ansi = CurrentOs().AnsiFromText(text);
+  if (!ansi) return std::nullopt;
+  return ansi->size();
 }
 
-// The key's value, or `fallback` when the key is missing. A default the code
-// page cannot spell is not handed over with substitutes: two different
-// defaults that it can spell come back as they are only when the key is
-// missing. A value that is no text in the code page reads as missing.
-std::u16string ProfileText(const std::string& file, const std::string& section,
-                           const std::string& key, const std::u16string& fallback) {
-  if (const std::optional<std::string> ansiFallback = ToAnsi(fallback)) {
-    return platform::FromAnsi(ProfileString(file, section, key, *ansiFallback)).value_or(fallback);
+// The longest start of `text`, in whole characters, that the code page spells
+// in at most `bytes` bytes: where a value is cut, as the files count it. A
+// text the code page cannot spell stays as the wide call read it.
+std::u16string CutToAnsiBytes(std::u16string text, std::size_t bytes) {
+  const std::optional<std::size_t> whole = AnsiLength(text);
+  if (!whole || *whole <= bytes) return text;
+  std::size_t fits = 0, tooLong = text.size();  // lengths in code units
+  while (tooLong - fits > 1) {
+    std::size_t middle = fits + (tooLong - fits) / 2;
+    // Never between the two halves of a surrogate pair.
+    if (text[middle - 1] >= 0xD800 && text[middle - 1] < 0xDC00) --middle;
+    if (middle <= fits) break;
+    const std::optional<std::size_t> length = AnsiLength(std::u16string_view(text).substr(0, middle));
+    (length && *length <= bytes ? fits : tooLong) = middle;
   }
-  const std::string value = ProfileString(file, section, key, "");
-  if (value.empty() && !ProfileString(file, section, key, "0").empty()) return fallback;
-  return platform::FromAnsi(value).value_or(fallback);
+  text.resize(fits);
+  return text;
 }
 
 }  // namespace
 
-// No name and no value is ever handed to the platform as another one: a file
-// name, section, key or value that the code page cannot spell writes nothing
-// (0), and reads as a missing key (the default).
+// The file keeps its texts in the ANSI code page: a section, key or value that
+// the code page cannot spell is never written as another text; the write
+// refuses with ERROR_NO_UNICODE_TRANSLATION. The file itself is reached by its
+// real name.
 std::int32_t WriteIniValue(std::u16string_view fileName, std::u16string_view section,
                            std::u16string_view key, const Value& value) {
-  if (fileName.empty()) return 0;
-  const std::optional<std::string> file = ResolvedFileName(fileName);
-  const std::optional<std::string> ansiSection = ToAnsi(section);
-  const std::optional<std::string> ansiKey = ToAnsi(key);
-  const std::optional<std::string> text = ToAnsi(std::visit(TextOfValue{}, value.storage()));
-  if (!file || !ansiSection || !ansiKey || !text) return 0;
-  return CurrentOs().WritePrivateProfileStringA(ansiSection->c_str(), ansiKey->c_str(),
-                                                text->c_str(), file->c_str())
+  if (fileName.empty()) {
+    platform::SetLastError(win32::kErrorInvalidParameter);
+    return 0;
+  }
+  const std::u16string file = ResolvedFileName(fileName);
+  const std::u16string ownSection(section), ownKey(key);
+  const std::u16string text = std::visit(TextOfValue{}, value.storage());
+  if (!ToAnsi(ownSection) || !ToAnsi(ownKey) || !ToAnsi(text)) return 0;
+  return CurrentOs().WritePrivateProfileStringW(ownSection.c_str(), ownKey.c_str(), text.c_str(),
+                                                file.c_str())
              ? 1
              : 0;
 }
 
+// A section or key the code page cannot spell is in no file that keeps its
+// texts in it: the read gives the default.
 std::variant<std::int32_t, std::u16string> ReadIniValue(std::u16string_view fileName,
                                                          std::u16string_view section,
                                                          std::u16string_view key,
                                                          const Value& fallback, bool asNumber) {
-  const std::optional<std::string> file = ResolvedFileName(fileName);
-  const std::optional<std::string> ansiSection = ToAnsi(section);
-  const std::optional<std::string> ansiKey = ToAnsi(key);
-  const bool readable = file && ansiSection && ansiKey;
+  const std::u16string file = ResolvedFileName(fileName);
+  const std::u16string ownSection(section), ownKey(key);
+  const bool readable = ToAnsi(ownSection) && ToAnsi(ownKey);
   if (asNumber) {
     const std::int32_t number = std::visit(NumberOfValue{}, fallback.storage());
     if (!readable) return number;
-    return std::int32_t(CurrentOs().GetPrivateProfileIntA(ansiSection->c_str(), ansiKey->c_str(),
-                                                          number, file->c_str()));
+    return std::int32_t(
+        CurrentOs().GetPrivateProfileIntW(ownSection.c_str(), ownKey.c_str(), number, file.c_str()));
   }
   const std::u16string fallbackText = std::visit(TextOfValue{}, fallback.storage());
   if (!readable) return fallbackText;
-  return ProfileText(*file, *ansiSection, *ansiKey, fallbackText);
+  std::u16string buffer(kReadBufferSize, u'\0');
+  // The count copied is not needed: the buffer ends at its first NUL.
+  (void)CurrentOs().GetPrivateProfileStringW(ownSection.c_str(), ownKey.c_str(),
+                                             fallbackText.c_str(), buffer.data(), kReadBufferSize,
+                                             file.c_str());
+  buffer.resize(buffer.find(u'\0') == std::u16string::npos ? buffer.size() : buffer.find(u'\0'));
+  return CutToAnsiBytes(std::move(buffer), kReadAnsiBytes);
 }
 
 }  // namespace WIN32API_Library

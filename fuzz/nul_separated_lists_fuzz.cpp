@@ -17,8 +17,8 @@
 #include "fuzz/broken_promises.h"
 #include "pathkit/text_helpers.h"
 #include "platform/os.h"
-#include "tests/pathkit/printable.h"
-#include "tests/pathkit/scripted_network.h"
+#include "tests/support/printable.h"
+#include "tests/support/scripted_network.h"
 
 namespace WIN32API_Library {
 namespace {

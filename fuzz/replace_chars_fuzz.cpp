@@ -11,7 +11,7 @@
 
 #include "WIN32API_Library/name_filters.h"
 #include "fuzz/broken_promises.h"
-#include "tests/pathkit/printable.h"
+#include "tests/support/printable.h"
 
 namespace WIN32API_Library {
 namespace {

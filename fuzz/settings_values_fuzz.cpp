@@ -19,7 +19,7 @@
 #include "filekit/date_arithmetic.h"
 #include "filekit/settings_values.h"
 #include "fuzz/broken_promises.h"
-#include "tests/pathkit/printable.h"
+#include "tests/support/printable.h"
 
 namespace WIN32API_Library::filekit {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "WIN32API_Library/path_parts.h"
-#include "tests/pathkit/path_invariants.h"
-#include "tests/pathkit/printable.h"
+#include "tests/support/path_invariants.h"
+#include "tests/support/printable.h"
 
 namespace {
 

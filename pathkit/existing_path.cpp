@@ -4,13 +4,17 @@
 #include "pathkit/resolver_handover.h"
 #include "pathkit/text_helpers.h"
 #include "platform/os.h"
+#include "platform/path_queries.h"
+#include "platform/win32_values.h"
 
 namespace WIN32API_Library {
 namespace {
 
 using platform::CurrentOs;
 using platform::FromAnsi;
+using platform::SetLastError;
 using platform::ToAnsi;
+namespace win32 = platform::win32;
 
 constexpr std::uint32_t kPathBufferSize = 260;
 
@@ -44,9 +48,14 @@ std::u16string_view CleanForResolver(std::u16string_view s) {
   return s;
 }
 
+// A drive that is not there leaves ERROR_INVALID_DRIVE as the reason.
 bool DriveIsPresent(char16_t letter) {
   if (letter >= u'a' && letter <= u'z') letter = char16_t(letter - u'a' + u'A');
-  return (CurrentOs().GetLogicalDrives() >> (letter - u'A') & 1u) != 0;
+  const std::uint32_t drives = CurrentOs().GetLogicalDrives();
+  if (drives == 0) return false;  // its reason stands
+  if ((drives >> (letter - u'A') & 1u) != 0) return true;
+  SetLastError(win32::kErrorInvalidDrive);
+  return false;
 }
 
 // A name call of the platform in its ANSI form, and its wide twin.
@@ -69,31 +78,33 @@ bool IsTheRealName(std::u16string_view path, NameCall call, std::u16string_view 
   return n == answer.size() && std::u16string_view(wideAnswer).substr(0, n) == answer;
 }
 
-// GetShortPath and GetLongPath: one call with 260 bytes, a second with the size
-// the platform asked for when that did not fit. A path the code page cannot
-// spell, and an answer that does not spell the real name, count as missing.
+// GetShortPath and GetLongPath, through the wide call: a buffer of 260 code
+// units, and a second call with the size the platform asked for when that did
+// not fit.
 std::u16string ConvertedPath(std::u16string_view path, NameCall call) {
-  const std::u16string_view cleaned = text::StripBlanks(text::CutAtNul(path));
-  if (cleaned.empty()) return {};
-  const std::optional<std::string> ansi = ToAnsi(cleaned);
-  if (!ansi) return {};
-  std::string buffer(kPathBufferSize, '\0');
-  const std::uint32_t count =
-      (CurrentOs().*call.ansi)(ansi->c_str(), buffer.data(), kPathBufferSize);
-  if (count == 0) return {};
-  if (count > kPathBufferSize) {
-    buffer.assign(count, '\0');
-    (CurrentOs().*call.ansi)(ansi->c_str(), buffer.data(), count);
+  const std::u16string cleaned(text::StripBlanks(text::CutAtNul(path)));
+  if (cleaned.empty()) {
+    SetLastError(win32::kErrorInvalidParameter);
+    return {};
   }
-  const std::u16string answer =
-      BufferToText(platform::NameFromAnsi(buffer).value_or(std::u16string()));
-  if (answer.empty() || !IsTheRealName(cleaned, call, answer)) return {};
-  return answer;
+  std::u16string buffer(kPathBufferSize, u'\0');
+  const std::uint32_t count =
+      (CurrentOs().*call.wide)(cleaned.c_str(), buffer.data(), kPathBufferSize);
+  if (count == 0) return {};  // the call's reason stands
+  if (count > kPathBufferSize) {
+    buffer.assign(count, u'\0');
+    const std::uint32_t second = (CurrentOs().*call.wide)(cleaned.c_str(), buffer.data(), count);
+    if (second == 0) return {};
+    // A name grown since the first call does not fit either: nothing is written.
+    if (second >= count) SetLastError(win32::kErrorInsufficientBuffer);
+  }
+  return BufferToText(buffer);
 }
 
-// ShortPathName and LongPathName: the platform's count, the buffer as written.
-// A path the code page cannot spell, and an answer that does not spell the
-// real name, are answered as a failed call: 0, the buffer all NULs.
+// ShortPathName and LongPathName: the platform's count of bytes in the ANSI
+// code page, the buffer as written. A path the code page cannot spell, and an
+// answer that does not spell the real name, are answered as a failed call: 0,
+// the buffer all NULs, ERROR_NO_UNICODE_TRANSLATION.
 std::int32_t RawPathName(std::u16string_view path, std::u16string& buffer,
                          std::int32_t bufferLength, NameCall call) {
   const std::uint32_t firstSize = bufferLength > 0 ? std::uint32_t(bufferLength) : 0;
@@ -110,7 +121,10 @@ std::int32_t RawPathName(std::u16string_view path, std::u16string& buffer,
   }
   std::optional<std::u16string> written = platform::NameFromAnsi(ansiBuffer);
   if (!written) return 0;
-  if (count > 0 && !IsTheRealName(path, call, BufferToText(*written))) return 0;
+  if (count > 0 && !IsTheRealName(path, call, BufferToText(*written))) {
+    SetLastError(win32::kErrorNoUnicodeTranslation);
+    return 0;
+  }
   buffer = std::move(*written);
   return std::int32_t(count);
 }
@@ -168,15 +182,22 @@ std::int32_t LongPathName(std::u16string_view path, std::u16string& buffer,
 }
 
 std::int32_t IsFolder(std::u16string_view path) {
-  const std::optional<std::string> ansiPath = ToAnsi(path);
-  if (!ansiPath) return 0;
-  return std::int32_t(CurrentOs().PathIsDirectoryA(ansiPath->c_str()));
+  const std::u16string ownPath(path);
+  const std::uint32_t folder = CurrentOs().PathIsDirectoryW(ownPath.c_str());
+  // The call leaves no reason for a path that is there but is no folder.
+  if (folder == 0 && platform::AttributesOf(ownPath) != platform::kInvalidFileAttributes) {
+    SetLastError(win32::kErrorDirectory);
+  }
+  return std::int32_t(folder);
 }
 
 std::u16string GetExistingPath(std::u16string_view path, bool withTrailingSeparator,
                                WindowHandle windowHandle) {
   std::u16string s(CleanForResolver(path));
-  if (s.empty()) return {};
+  if (s.empty()) {
+    SetLastError(win32::kErrorInvalidParameter);
+    return {};
+  }
 
   std::u16string r;
   if (windowHandle != 0) r = detail::ReadSpecialFolderName(windowHandle, s);
@@ -185,14 +206,12 @@ std::u16string GetExistingPath(std::u16string_view path, bool withTrailingSepara
   if (driveRooted && GetDriveName(s) == s) {
     if (DriveIsPresent(s[0])) r = s;
   } else if (driveRooted) {
-    // A path that cannot be given its short form counts as missing.
+    // A path that cannot be given its short form counts as missing; the long
+    // form of nothing would be nothing, so the short form's reason stands.
     s = GetShortPath(s);
-    r = GetLongPath(s);
+    r = s.empty() ? s : GetLongPath(s);
   } else if (!GetShareName(s).empty()) {
-    const std::optional<std::string> ansi = ToAnsi(s);
-    if (ansi && CurrentOs().GetFileAttributesA(ansi->c_str()) != platform::kInvalidFileAttributes) {
-      r = s;
-    }
+    if (platform::AttributesOf(s) != platform::kInvalidFileAttributes) r = s;
   } else if (!GetServerName(s).empty()) {
     detail::LookUpServerName(s, r);
   } else {

@@ -4,26 +4,22 @@
 #include "WIN32API_Library/path_parts.h"
 #include "pathkit/program_folder.h"
 #include "platform/os.h"
+#include "platform/path_queries.h"
+#include "platform/win32_values.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using platform::AttributesOf;
 using platform::CurrentOs;
-using platform::ToAnsi;
-
-constexpr std::uint32_t kDriveFixed = 3;  // DRIVE_FIXED
+using platform::SetLastError;
+namespace win32 = platform::win32;
 
 bool pathUsable = false;
 
 bool OnFixedDrive(std::u16string_view path) {
-  const std::optional<std::string> root = ToAnsi(path.substr(0, 3));
-  return root && CurrentOs().GetDriveTypeA(root->c_str()) == kDriveFixed;
-}
-
-// The attributes of the path; a path the code page cannot spell has none.
-std::uint32_t AttributesOf(std::u16string_view path) {
-  const std::optional<std::string> ansi = ToAnsi(path);
-  return ansi ? CurrentOs().GetFileAttributesA(ansi->c_str()) : platform::kInvalidFileAttributes;
+  const std::u16string root(path.substr(0, 3));
+  return CurrentOs().GetDriveTypeW(root.c_str()) == win32::kDriveFixed;
 }
 
 }  // namespace
@@ -32,22 +28,23 @@ const bool& PathUsable = pathUsable;
 
 std::u16string MakeFolder(std::u16string_view path) {
   if (!GetExistingPath(path, true, 0).empty()) return std::u16string(path);
-  // A name the code page cannot spell is never made, nor any folder above it.
-  const std::optional<std::string> ansiPath = ToAnsi(path);
-  if (!ansiPath) return {};
 
   // The walk upwards ends where no parent is left to make: an empty parent, or
-  // one no shorter than the folder itself (a root that does not exist).
+  // one no shorter than the folder itself (a root that does not exist). The
+  // resolver's reason for the folder stands.
   const std::u16string parent = GetParentFolder(path, true);
   if (parent.empty() || parent.size() >= path.size()) return {};
   if (MakeFolder(parent).empty()) return {};
 
-  if (!CurrentOs().CreateDirectoryA(ansiPath->c_str())) return {};
+  if (!CurrentOs().CreateDirectoryW(std::u16string(path).c_str())) return {};
   return GetExistingPath(path, true, 0);
 }
 
 std::int32_t GetPathKind(std::u16string_view path) {
-  if (path.empty()) return 0;
+  if (path.empty()) {
+    SetLastError(win32::kErrorInvalidParameter);
+    return 0;
+  }
 
   std::u16string full(path);
   if (GetRootName(path).empty()) full = detail::ProgramFolder() + u"\\" + full;
@@ -59,7 +56,8 @@ std::int32_t GetPathKind(std::u16string_view path) {
   }
   // Bit 0 is the read-only attribute; the failure value has every bit set.
   const std::uint32_t attributes = AttributesOf(full);
-  if ((attributes & 1u) != 0) {
+  if ((attributes & win32::kFileAttributeReadOnly) != 0) {
+    if (attributes != platform::kInvalidFileAttributes) SetLastError(win32::kErrorAccessDenied);
     pathUsable = false;
     return 0;
   }

@@ -10,80 +10,62 @@
 #include "pathkit/resolver_handover.h"
 #include "pathkit/text_helpers.h"
 #include "platform/os.h"
+#include "platform/unique.h"
+#include "platform/win32_values.h"
 
 namespace WIN32API_Library {
 namespace {
 
 using platform::CurrentOs;
 using platform::Handle;
-using platform::NameFromAnsi;
-using platform::NetResourceA;
-using platform::ToAnsi;
+using platform::NetResourceW;
+namespace win32 = platform::win32;
 
-constexpr std::uint32_t kScopeGlobalNet = 2;     // RESOURCE_GLOBALNET
-constexpr std::uint32_t kTypeAny = 0;            // RESOURCETYPE_ANY
-constexpr std::uint32_t kDisplayTypeDomain = 1;  // RESOURCEDISPLAYTYPE_DOMAIN
-constexpr std::uint32_t kUsageContainer = 2;     // RESOURCEUSAGE_CONTAINER
-constexpr std::uint32_t kUsageAllKinds = 0;
-// The entry buffer has 1001 bytes; the size handed over is its highest index.
-constexpr std::size_t kEntryBufferBytes = 1001;
-constexpr std::uint32_t kEntrySizeHandedOver = 1000;
+// The entry buffer holds what 1000 bytes held when names travelled in the ANSI
+// code page, at two bytes to a code unit: every entry that fitted then fits
+// now. The size handed over is its highest index.
+constexpr std::size_t kEntryBufferBytes = 2 * 1000 + 1;
+constexpr std::uint32_t kEntrySizeHandedOver = 2 * 1000;
 
-// One open network enumeration, closed through the seam.
-class NetworkEnumeration {
- public:
-  explicit NetworkEnumeration(const NetResourceA& request) {
-    Handle h = 0;
-    if (CurrentOs().WNetOpenEnumA(kScopeGlobalNet, kTypeAny, kUsageAllKinds, &request, &h) == 0) {
-      handle_ = h;
-      open_ = true;
-    }
-  }
-  ~NetworkEnumeration() {
-    // A close that fails leaves nothing the caller could do.
-    if (open_) (void)CurrentOs().WNetCloseEnum(handle_);
-  }
-  NetworkEnumeration(const NetworkEnumeration&) = delete;
-  NetworkEnumeration& operator=(const NetworkEnumeration&) = delete;
-
-  bool open() const { return open_; }
-  Handle get() const { return handle_; }
-
- private:
-  Handle handle_ = 0;
-  bool open_ = false;
-};
+// The network calls answer with their reason, which is also left for the
+// caller of the library.
+std::uint32_t Answered(std::uint32_t code) {
+  if (code != win32::kErrorSuccess) platform::SetLastError(code);
+  return code;
+}
 
 // The entry's remote name. The platform's record sits at the start of the
 // buffer, laid out at this build's pointer width; its name pointer points into
-// memory the platform filled. A name longer than the 511 bytes a name buffer of
-// 512 places would hold is taken whole rather than cut. None when the platform
-// could not spell the real name in the code page.
-std::optional<std::u16string> RemoteNameOf(const std::vector<unsigned char>& entry) {
-  NetResourceA record;
+// memory the platform filled. A name longer than a name buffer of 512 places
+// would hold is taken whole rather than cut.
+std::u16string RemoteNameOf(const std::vector<unsigned char>& entry) {
+  NetResourceW record;
   std::memcpy(&record, entry.data(), sizeof record);
-  if (record.lpRemoteName == nullptr) return std::u16string();
-  return NameFromAnsi(std::string_view(record.lpRemoteName));
+  if (record.lpRemoteName == nullptr) return {};
+  return record.lpRemoteName;
 }
 
 // Appends the remote name of every entry of one container to `list`, one
 // entry per request. The listing ends at the first request that delivers no
 // entry, whatever it returned: Wine answers an entry too large for the buffer
-// with success and a count of 0, again on every call. An entry whose name the
-// code page cannot spell is left out: it would be looked up, matched and
-// listed under another name.
-void ListContainer(const NetResourceA& request, std::vector<unsigned char>& entry,
+// with success and a count of 0, again on every call.
+void ListContainer(const NetResourceW& request, std::vector<unsigned char>& entry,
                    std::u16string& list) {
-  const NetworkEnumeration enumeration(request);
-  if (!enumeration.open()) return;
+  Handle opened = 0;
+  if (Answered(CurrentOs().WNetOpenEnumW(win32::kResourceGlobalNet, win32::kResourceTypeAny,
+                                         /*usage: every kind*/ 0, &request, &opened)) != 0) {
+    return;
+  }
+  const platform::UniqueNetworkEnumeration enumeration(opened);
   std::uint32_t size = kEntrySizeHandedOver;
   for (;;) {
     std::uint32_t count = 1;
-    if (CurrentOs().WNetEnumResourceA(enumeration.get(), &count, entry.data(), &size) != 0) break;
+    if (Answered(CurrentOs().WNetEnumResourceW(enumeration.get(), &count, entry.data(), &size)) !=
+        0) {
+      break;
+    }
     if (count == 0) break;
-    const std::optional<std::u16string> name = RemoteNameOf(entry);
-    if (!name) continue;
-    list += *name;
+    list += RemoteNameOf(entry);
     list += u'\0';
   }
 }
@@ -97,46 +79,43 @@ std::u16string FirstNameOnly(std::u16string_view given) {
 
 bool HoldsNul(std::u16string_view list) { return list.find(u'\0') != std::u16string_view::npos; }
 
-
-// The request record with its two name fields; the ANSI texts the fields point
-// to live as long as the record.
+// The request record with its two name fields; the texts the fields point to
+// live as long as the record.
 class Request {
  public:
   Request() {
-    record_.dwScope = kScopeGlobalNet;
-    record_.dwType = kTypeAny;
-    record_.dwDisplayType = kDisplayTypeDomain;
-    record_.dwUsage = kUsageContainer;
+    record_.dwScope = win32::kResourceGlobalNet;
+    record_.dwType = win32::kResourceTypeAny;
+    record_.dwDisplayType = win32::kResourceDisplayTypeDomain;
+    record_.dwUsage = win32::kResourceUsageContainer;
     SetNames(u"", u"");
   }
   Request(const Request&) = delete;
   Request& operator=(const Request&) = delete;
 
-  // Empty names are passed as empty strings, never as null pointers. False,
-  // and the record left as it was, when the code page cannot spell a name.
-  bool SetNames(std::u16string_view provider, std::u16string_view remoteName) {
-    std::optional<std::string> ansiProvider = ToAnsi(provider);
-    std::optional<std::string> ansiRemoteName = ToAnsi(remoteName);
-    if (!ansiProvider || !ansiRemoteName) return false;
-    provider_ = std::move(*ansiProvider);
-    remoteName_ = std::move(*ansiRemoteName);
+  // Empty names are passed as empty texts, never as null pointers.
+  void SetNames(std::u16string_view provider, std::u16string_view remoteName) {
+    provider_ = provider;
+    remoteName_ = remoteName;
     record_.lpProvider = provider_.data();
     record_.lpRemoteName = remoteName_.data();
-    return true;
   }
-  const NetResourceA& record() const { return record_; }
+  const NetResourceW& record() const { return record_; }
 
  private:
-  NetResourceA record_;
-  std::string provider_;
-  std::string remoteName_;
+  NetResourceW record_;
+  std::u16string provider_;
+  std::u16string remoteName_;
 };
 
-// A text the code page cannot spell equals no name.
-bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  const std::optional<std::string> ansiA = ToAnsi(a);
-  const std::optional<std::string> ansiB = ToAnsi(b);
-  return ansiA && ansiB && CurrentOs().lstrcmpiA(ansiA->c_str(), ansiB->c_str()) == 0;
+bool EqualIgnoringCase(const std::u16string& a, std::u16string_view b) {
+  return CurrentOs().lstrcmpiW(a.c_str(), std::u16string(b).c_str()) == 0;
+}
+
+// What a lookup that matched nothing leaves as the reason: the enumeration's
+// own when it listed nothing at all (no network, say), else "not found".
+void NothingMatched(std::u16string_view listed) {
+  if (!listed.empty()) platform::SetLastError(win32::kErrorBadNetPath);
 }
 
 }  // namespace
@@ -158,7 +137,8 @@ std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domai
     domains = FirstNameOnly(domains);
   } else {
     for (const std::u16string& p : providerItems) {
-      if (request.SetNames(p, u"")) ListContainer(request.record(), entry, domains);
+      request.SetNames(p, u"");
+      ListContainer(request.record(), entry, domains);
     }
   }
   if (!HoldsNul(domains)) return result;
@@ -166,7 +146,8 @@ std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domai
   const std::vector<std::u16string> domainItems = text::ListItems(domains);
   for (const std::u16string& p : providerItems) {
     for (const std::u16string& d : domainItems) {
-      if (request.SetNames(p, d)) ListContainer(request.record(), entry, result);
+      request.SetNames(p, d);
+      ListContainer(request.record(), entry, result);
     }
   }
   return result;
@@ -176,12 +157,14 @@ namespace detail {
 
 void LookUpServerName(std::u16string_view s, std::u16string& r) {
   std::u16string providers, domains;
-  for (const std::u16string& server : text::ListItems(EnumNetworkNames(providers, domains))) {
+  const std::u16string servers = EnumNetworkNames(providers, domains);
+  for (const std::u16string& server : text::ListItems(servers)) {
     if (EqualIgnoringCase(server, s)) {
       r = s;  // as the caller wrote it
       return;
     }
   }
+  NothingMatched(servers);
 }
 
 void LookUpProviderOrDomain(std::u16string_view s, std::u16string& r) {
@@ -201,6 +184,7 @@ void LookUpProviderOrDomain(std::u16string_view s, std::u16string& r) {
       }
     }
   }
+  NothingMatched(providers);
 }
 
 }  // namespace detail

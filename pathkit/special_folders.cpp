@@ -7,6 +7,7 @@
 #include "WIN32API_Library/existing_path.h"
 #include "pathkit/resolver_handover.h"
 #include "platform/os.h"
+#include "platform/win32_values.h"
 
 namespace WIN32API_Library {
 namespace {
@@ -77,16 +78,18 @@ std::optional<std::int16_t> FolderNumberOf(std::u16string_view head) {
   return std::nullopt;
 }
 
-// The folder's path as the shell reports it, read through the wide call so
-// that it is the folder's real name (the ANSI call would answer with
-// look-alikes where the code page cannot spell it); empty when the shell fails
-// or leaves no NUL in the buffer (nothing past the buffer is read).
+// The folder's path as the shell reports it, under its real name; empty when
+// the shell fails or leaves no NUL in the buffer (nothing past the buffer is
+// read).
 std::u16string ShellFolderPath(WindowHandle windowHandle, int number) {
   std::u16string buffer(kPathBufferSize, u'\0');
   if (!platform::CurrentOs().SHGetSpecialFolderPathW(windowHandle, buffer.data(), number, false))
     return {};
   const auto end = buffer.find(u'\0');
-  if (end == std::u16string::npos) return {};
+  if (end == std::u16string::npos) {
+    platform::SetLastError(platform::win32::kErrorInsufficientBuffer);
+    return {};
+  }
   buffer.resize(end);
   return buffer;
 }
@@ -122,6 +125,7 @@ std::u16string SpecialFolderOfText(WindowHandle windowHandle, const std::u16stri
 std::u16string GetSpecialFolder(WindowHandle windowHandle, const Value& folder) {
   if (const std::u16string* text = folder.Text()) return SpecialFolderOfText(windowHandle, *text);
   if (folder.IsInteger()) return FolderWithRest(windowHandle, folder.Integer(), {});
+  platform::SetLastError(platform::win32::kErrorInvalidParameter);
   return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/win32_values.h"
+
 namespace WIN32API_Library::platform {
 namespace {
 Os* installed = nullptr;
@@ -24,20 +26,28 @@ ScopedOs::~ScopedOs() { installed = previous_; }
 std::optional<std::string> ToAnsi(std::u16string_view text) {
   Os& os = CurrentOs();
   std::optional<std::string> ansi = os.AnsiFromText(text);
-  if (!ansi) return std::nullopt;
   // A best-fit look-alike ("e" for "é") passes the platform's own check on
   // some systems; converting back shows it.
-  if (os.TextFromAnsi(*ansi) != text) return std::nullopt;
+  if (!ansi || os.TextFromAnsi(*ansi) != text) {
+    os.SetLastError(win32::kErrorNoUnicodeTranslation);
+    return std::nullopt;
+  }
   return ansi;
 }
 
 std::optional<std::u16string> FromAnsi(std::string_view ansi) {
-  return CurrentOs().TextFromAnsi(ansi);
+  Os& os = CurrentOs();
+  std::optional<std::u16string> text = os.TextFromAnsi(ansi);
+  if (!text) os.SetLastError(win32::kErrorNoUnicodeTranslation);
+  return text;
 }
 
 std::optional<std::u16string> NameFromAnsi(std::string_view ansi) {
   std::optional<std::u16string> name = FromAnsi(ansi);
-  if (name && name->find(u'?') != std::u16string::npos) return std::nullopt;
+  if (name && name->find(u'?') != std::u16string::npos) {
+    SetLastError(win32::kErrorNoUnicodeTranslation);
+    return std::nullopt;
+  }
   return name;
 }
 

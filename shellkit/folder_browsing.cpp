@@ -1,10 +1,10 @@
 #include "WIN32API_Library/folder_browsing.h"
 
-#include <optional>
-#include <utility>
 
 #include "WIN32API_Library/existing_path.h"
 #include "platform/os.h"
+#include "platform/unique.h"
+#include "platform/win32_values.h"
 
 namespace WIN32API_Library {
 
@@ -13,47 +13,31 @@ std::u16string BrowseStartPath;
 namespace {
 
 using platform::CurrentOs;
+namespace win32 = platform::win32;
 
-constexpr std::uint32_t kBffmInitialized = 1;
-constexpr std::uint32_t kBffmSetSelectionA = 0x400 + 102;  // WM_USER + 102
 constexpr std::uintptr_t kSelectionIsPath = 1;
 // Larger than any path the platform writes (260 code units), which it does not
 // check.
 constexpr std::size_t kPathBufferSize = 1024;
 
-// Owns the item identifier list that the dialog returned and frees it with the
-// shell's allocator, also when there is none (which the allocator accepts).
-class ChosenItem {
- public:
-  explicit ChosenItem(void* list) : list_(list) {}
-  ~ChosenItem() { CurrentOs().FreeItemIdList(list_); }
-  ChosenItem(const ChosenItem&) = delete;
-  ChosenItem& operator=(const ChosenItem&) = delete;
-  const void* get() const { return list_; }
-
- private:
-  void* list_;
-};
-
 std::u16string ShowDialog(WindowHandle owner, std::u16string_view title, const void* root,
                           std::uint32_t flags) {
-  // A title the code page cannot spell is not shown with substitutes: the
-  // dialog is not opened, as when it fails.
-  const std::optional<std::string> ansiTitle = platform::ToAnsi(title);
-  if (!ansiTitle) return {};
-  platform::BrowseInfoA info;
+  platform::BrowseInfoW info;
   info.owner = owner;
   info.root = root;
-  info.title = *ansiTitle;
+  info.title = title;
   info.flags = flags;
   info.callback = BrowseCallback;
   info.callbackData = 0;
-  const ChosenItem chosen(CurrentOs().SHBrowseForFolderA(info));
-  if (chosen.get() == nullptr) return {};  // cancelled
-  // The chosen folder through the wide call: its real name, whatever the
-  // code page can spell.
+  const platform::UniqueItemIdList chosen(CurrentOs().SHBrowseForFolderW(info));
+  if (!chosen.valid()) {
+    // The dialog answers a cancel and a failure to show itself alike.
+    platform::SetLastError(win32::kErrorCancelled);
+    return {};
+  }
   std::u16string path(kPathBufferSize, u'\0');
-  if (!CurrentOs().SHGetPathFromIDListW(chosen.get(), path.data())) return {};  // virtual
+  // Fails, with its reason, for an item that is no folder of the file system.
+  if (!CurrentOs().SHGetPathFromIDListW(chosen.get(), path.data())) return {};
   return BufferToText(path);
 }
 
@@ -74,14 +58,10 @@ std::u16string BrowseForFolderFromRoot(WindowHandle owner, std::u16string_view t
 
 std::int32_t BrowseCallback(WindowHandle dialog, std::uint32_t message, std::intptr_t,
                             std::intptr_t) {
-  if (message == kBffmInitialized) {
-    // A start folder the code page cannot spell is not preselected: no
-    // look-alike folder is.
-    const std::optional<std::string> start = platform::ToAnsi(BrowseStartPath);
-    if (!start) return 0;
+  if (message == win32::kBrowseInitialized) {
     // The dialog answers this message with nothing to examine.
-    (void)CurrentOs().SendMessageA(dialog, kBffmSetSelectionA, kSelectionIsPath,
-                                   reinterpret_cast<std::intptr_t>(start->c_str()));
+    (void)CurrentOs().SendMessageW(dialog, win32::kBrowseSetSelectionW, kSelectionIsPath,
+                                   reinterpret_cast<std::intptr_t>(BrowseStartPath.c_str()));
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "WIN32API_Library/path_parts.h"
 #include "pathkit/program_folder.h"
 #include "platform/os.h"
+#include "platform/win32_values.h"
 
 namespace WIN32API_Library {
 namespace {
@@ -18,32 +19,20 @@ using platform::CurrentOs;
 
 constexpr char16_t kShellProgId[] = u"WScript.Shell";
 constexpr char16_t kShortcutFailed[] = u"ショートカット作成に失敗しました";
-constexpr std::uint32_t kCriticalIconOkOnly = 0x10;  // MB_ICONHAND | MB_OK
-
-AutomationValue TextArgument(std::u16string_view text) {
-  AutomationValue v;
-  v.kind = AutomationValue::Kind::Text;
-  v.text = text;
-  return v;
-}
-
-AutomationValue IntegerArgument(std::int32_t number) {
-  AutomationValue v;
-  v.kind = AutomationValue::Kind::Integer;
-  v.integer = number;
-  return v;
-}
-
-// A value of any kind, handed over in its own kind.
-AutomationValue AnyArgument(const Value& value) {
-  AutomationValue v;
-  v.kind = AutomationValue::Kind::Any;
-  v.any = value;
-  return v;
-}
+constexpr std::uint32_t kCriticalIconOkOnly =
+    platform::win32::kMessageBoxIconStop | platform::win32::kMessageBoxOk;
 
 // The running program's name: its executable's base name.
 std::u16string ProgramName() { return GetBaseName(detail::ProgramPath()); }
+
+// The reason an automation error leaves: the system error code an HRESULT of
+// the Win32 facility wraps, else the number as the object gave it.
+std::uint32_t ReasonOf(const AutomationError& error) {
+  const auto number = std::uint32_t(error.number);
+  constexpr std::uint32_t kFacilityWin32 = 7;
+  const bool wrapsSystemCode = (number & 0x80000000u) != 0 && (number >> 16 & 0x1FFF) == kFacilityWin32;
+  return wrapsSystemCode ? number & 0xFFFF : number;
+}
 
 struct ShortcutOptions {
   const std::optional<Value>& workingFolder;
@@ -53,23 +42,29 @@ struct ShortcutOptions {
   const std::optional<Value>& description;
 };
 
-// The steps that write the shortcut; false at the first that fails. Every
-// object made is released when it returns, the shortcut before the shell.
+// The steps that write the shortcut; false at the first that fails, with its
+// reason left. Every object made is released when it returns, the shortcut
+// before the shell.
 bool WriteShortcut(std::u16string_view target, std::u16string_view shortcutPath,
                    const ShortcutOptions& options) {
   const std::shared_ptr<AutomationObject> shell = CurrentOs().CreateAutomationObject(kShellProgId);
   if (!shell) return false;
+  AutomationError error;
+  const auto failed = [&] {
+    platform::SetLastError(ReasonOf(error));
+    return false;
+  };
   AutomationValue made;
-  if (!shell->Call(u"CreateShortcut", {TextArgument(shortcutPath)}, false, &made, nullptr) ||
-      made.kind != AutomationValue::Kind::Object || !made.object) {
+  if (!shell->Call(u"CreateShortcut", {Value(shortcutPath)}, false, &made, &error)) return failed();
+  if (!made.object) {
+    platform::SetLastError(platform::win32::kErrorInvalidHandle);
     return false;
   }
   AutomationObject& shortcut = *made.object;
-  if (!shortcut.Put(u"TargetPath", TextArgument(target), nullptr)) return false;
-  const AutomationValue workingFolder = options.workingFolder
-                                            ? AnyArgument(*options.workingFolder)
-                                            : TextArgument(GetParentFolder(target, true));
-  if (!shortcut.Put(u"WorkingDirectory", workingFolder, nullptr)) return false;
+  if (!shortcut.Put(u"TargetPath", Value(target), &error)) return failed();
+  const Value workingFolder =
+      options.workingFolder ? *options.workingFolder : Value(GetParentFolder(target, true));
+  if (!shortcut.Put(u"WorkingDirectory", workingFolder, &error)) return failed();
   struct Optional {
     const char16_t* property;
     const std::optional<Value>& value;
@@ -79,11 +74,10 @@ bool WriteShortcut(std::u16string_view target, std::u16string_view shortcutPath,
                                          {u"WindowStyle", options.windowStyle},
                                          {u"Description", options.description}}};
   for (const Optional& option : rest) {
-    if (option.value && !shortcut.Put(option.property, AnyArgument(*option.value), nullptr)) {
-      return false;
-    }
+    if (option.value && !shortcut.Put(option.property, *option.value, &error)) return failed();
   }
-  return shortcut.Call(u"Save", {}, false, nullptr, nullptr);
+  if (!shortcut.Call(u"Save", {}, false, nullptr, &error)) return failed();
+  return true;
 }
 
 }  // namespace
@@ -98,11 +92,12 @@ std::u16string MakeShortcut(std::u16string_view target, std::u16string_view shor
                     {workingFolder, iconLocation, hotkey, windowStyle, description})) {
     return std::u16string(shortcutPath);
   }
+  const platform::LastErrorKept reason;  // across the message box
   std::u16string text = kShortcutFailed;
   text += u"\r\n\r\n";
   text += shortcutPath;
   // Its one button is all the answer there is.
-  (void)CurrentOs().ShowMessageBox(0, text, ProgramName(), kCriticalIconOkOnly);
+  (void)CurrentOs().MessageBoxW(0, text.c_str(), ProgramName().c_str(), kCriticalIconOkOnly);
   return {};
 }
 
@@ -113,9 +108,8 @@ std::int32_t RunCommand(std::u16string_view commandLine, std::int32_t windowStyl
     throw Error(kCannotCreateObjectError, u"Cannot create the object \"WScript.Shell\"");
   }
   AutomationError error;
-  const std::vector<AutomationValue> arguments = {TextArgument(commandLine),
-                                                  IntegerArgument(windowStyle),
-                                                  AnyArgument(Value::Boolean(waitOnReturn))};
+  const std::vector<Value> arguments = {Value(commandLine), Value(windowStyle),
+                                        Value::Boolean(waitOnReturn)};
   if (!shell->Call(u"Run", arguments, false, nullptr, &error)) {
     throw Error(error.number, error.description);
   }

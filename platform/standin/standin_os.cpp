@@ -4,53 +4,59 @@
 #include <cstring>
 
 namespace WIN32API_Library::platform {
-namespace {
 
-std::string Text(const char* s) { return s ? std::string(s) : std::string("(null)"); }
+std::string Utf8(std::u16string_view text) { return WIN32API_Library::detail::Utf8FromText(text); }
 
-// A wide text as UTF-8, so that recorded calls compare with plain literals.
-std::string Text(const char16_t* s) {
-  if (s == nullptr) return "(null)";
-  std::string out;
-  for (; *s != 0; ++s) {
-    std::uint32_t c = *s;
-    if (c >= 0xD800 && c < 0xDC00 && s[1] >= 0xDC00 && s[1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (*++s - 0xDC00);
+std::u16string Utf16(std::string_view utf8) {
+  std::u16string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (int k = 1; k < length && i + k < utf8.size(); ++k) {
+      c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     }
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | c >> 6);
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | c >> 12);
-      out += char(0x80 | (c >> 6 & 0x3F));
-      out += char(0x80 | (c & 0x3F));
+    i += size_t(length);
+    if (c >= 0x10000) {
+      out += char16_t(0xD800 + ((c - 0x10000) >> 10));
+      out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
     } else {
-      out += char(0xF0 | c >> 18);
-      out += char(0x80 | (c >> 12 & 0x3F));
-      out += char(0x80 | (c >> 6 & 0x3F));
-      out += char(0x80 | (c & 0x3F));
+      out += char16_t(c);
     }
   }
   return out;
 }
-std::string Num(std::uint64_t n) { return std::to_string(n); }
 
-}  // namespace
+namespace standin {
 
-std::optional<FaultKind> RecordingOs::Enter(const char* function,
-                                            std::initializer_list<std::string> args) {
+std::string Described(const char16_t* text) { return text ? Utf8(text) : "(null)"; }
+std::string Described(char16_t*) { return "(buffer)"; }
+std::string Described(const char* text) { return text ? std::string(text) : "(null)"; }
+std::string Described(char*) { return "(buffer)"; }
+std::string Described(std::u16string_view text) { return Utf8(text); }
+std::string Described(std::string_view bytes) { return std::string(bytes); }
+std::string Described(const NetResourceW* request) {
+  if (request == nullptr) return "(null)";
+  return Described(static_cast<const char16_t*>(request->lpProvider)) + "|" +
+         Described(static_cast<const char16_t*>(request->lpRemoteName));
+}
+std::string Described(const BrowseInfoW& info) { return Utf8(info.title); }
+
+}  // namespace standin
+
+// ---- RecordingOs -------------------------------------------------------------
+
+std::optional<Fault> RecordingOs::Enter(const char* function, std::vector<std::string> args) {
   const int nth = seen_[function]++;
   const int index = int(calls_.size());
-  calls_.push_back({function, args, false});
+  calls_.push_back({function, std::move(args), false});
   for (const Fault& f : faults_) {
     const bool anyFunction = f.function.empty();
     if (!anyFunction && f.function != function) continue;
     const int position = anyFunction ? index : nth;
     if (f.occurrence == -1 || f.occurrence == position) {
       calls_.back().failed = true;
-      return f.kind;
+      return f;
     }
   }
   return std::nullopt;
@@ -69,184 +75,16 @@ std::vector<RecordedCall> RecordingOs::CallsOf(std::string_view function) const 
   return out;
 }
 
-std::uint32_t RecordingOs::GetShortPathNameA(const char* p, char* b, std::uint32_t s) {
-  if (Enter(__func__, {Text(p), Num(s)})) return 0;
-  return ForwardingOs::GetShortPathNameA(p, b, s);
-}
-std::uint32_t RecordingOs::GetLongPathNameA(const char* p, char* b, std::uint32_t s) {
-  if (Enter(__func__, {Text(p), Num(s)})) return 0;
-  return ForwardingOs::GetLongPathNameA(p, b, s);
-}
-std::uint32_t RecordingOs::GetLogicalDrives() {
-  if (Enter(__func__, {})) return 0;
-  return ForwardingOs::GetLogicalDrives();
-}
-std::uint32_t RecordingOs::GetDriveTypeA(const char* r) {
-  if (Enter(__func__, {Text(r)})) return 0;
-  return ForwardingOs::GetDriveTypeA(r);
-}
-std::uint32_t RecordingOs::GetFileAttributesA(const char* p) {
-  if (Enter(__func__, {Text(p)})) return kInvalidFileAttributes;
-  return ForwardingOs::GetFileAttributesA(p);
-}
-bool RecordingOs::GetFileAttributesExA(const char* p, FileAttributeData* d) {
-  if (Enter(__func__, {Text(p)})) return false;
-  return ForwardingOs::GetFileAttributesExA(p, d);
-}
-std::uint32_t RecordingOs::PathIsDirectoryA(const char* p) {
-  if (Enter(__func__, {Text(p)})) return 0;
-  return ForwardingOs::PathIsDirectoryA(p);
-}
-bool RecordingOs::CreateDirectoryA(const char* p) {
-  if (Enter(__func__, {Text(p)})) return false;
-  return ForwardingOs::CreateDirectoryA(p);
-}
-Handle RecordingOs::CreateFileA(const char* p, std::uint32_t a, std::uint32_t s, std::uint32_t d,
-                                std::uint32_t f) {
-  if (Enter(__func__, {Text(p), Num(a), Num(s), Num(d), Num(f)})) return kInvalidHandle;
-  return ForwardingOs::CreateFileA(p, a, s, d, f);
-}
-bool RecordingOs::ReadFile(Handle h, void* b, std::uint32_t n, std::uint32_t* r) {
-  auto fault = Enter(__func__, {Num(n)});
-  if (fault == FaultKind::Fail) return *r = 0, false;
-  if (fault == FaultKind::Short && n > 0) --n;
-  return ForwardingOs::ReadFile(h, b, n, r);
-}
-bool RecordingOs::WriteFile(Handle h, const void* b, std::uint32_t n, std::uint32_t* w) {
-  auto fault = Enter(__func__, {Num(n)});
-  if (fault == FaultKind::Fail) return *w = 0, false;
-  if (fault == FaultKind::Short && n > 0) --n;
-  return ForwardingOs::WriteFile(h, b, n, w);
-}
-bool RecordingOs::FlushFileBuffers(Handle h) {
-  if (Enter(__func__, {})) return false;
-  return ForwardingOs::FlushFileBuffers(h);
-}
-bool RecordingOs::CloseHandle(Handle h) {
-  // A failed close still releases the handle, as on Windows for a valid one.
-  bool failed = Enter(__func__, {}).has_value();
-  bool ok = ForwardingOs::CloseHandle(h);
-  return failed ? false : ok;
-}
-bool RecordingOs::GetFileTime(Handle h, FileTime* c, FileTime* a, FileTime* w) {
-  if (Enter(__func__, {})) return false;
-  return ForwardingOs::GetFileTime(h, c, a, w);
-}
-bool RecordingOs::SetFileTime(Handle h, const FileTime* c, const FileTime* a, const FileTime* w) {
-  if (Enter(__func__, {})) return false;
-  return ForwardingOs::SetFileTime(h, c, a, w);
-}
-bool RecordingOs::DeleteFileA(const char* p) {
-  if (Enter(__func__, {Text(p)})) return false;
-  return ForwardingOs::DeleteFileA(p);
-}
-bool RecordingOs::MoveFileA(const char* f, const char* t) {
-  if (Enter(__func__, {Text(f), Text(t)})) return false;
-  return ForwardingOs::MoveFileA(f, t);
-}
-bool RecordingOs::SetFilePointerEx(Handle h, std::int64_t d, std::uint32_t m) {
-  if (Enter(__func__, {std::to_string(d), Num(m)})) return false;
-  return ForwardingOs::SetFilePointerEx(h, d, m);
-}
-Handle RecordingOs::CreateFileW(const char16_t* p, std::uint32_t a, std::uint32_t s,
-                                std::uint32_t d, std::uint32_t f) {
-  if (Enter(__func__, {Text(p), Num(a), Num(s), Num(d), Num(f)})) return kInvalidHandle;
-  return ForwardingOs::CreateFileW(p, a, s, d, f);
-}
-bool RecordingOs::GetFileAttributesExW(const char16_t* p, FileAttributeData* d) {
-  if (Enter(__func__, {Text(p)})) return false;
-  return ForwardingOs::GetFileAttributesExW(p, d);
-}
-bool RecordingOs::DeleteFileW(const char16_t* p) {
-  if (Enter(__func__, {Text(p)})) return false;
-  return ForwardingOs::DeleteFileW(p);
-}
-bool RecordingOs::MoveFileExW(const char16_t* f, const char16_t* t, std::uint32_t x) {
-  if (Enter(__func__, {Text(f), Text(t), Num(x)})) return false;
-  return ForwardingOs::MoveFileExW(f, t, x);
-}
-bool RecordingOs::CreateHardLinkW(const char16_t* l, const char16_t* e) {
-  if (Enter(__func__, {Text(l), Text(e)})) return false;
-  return ForwardingOs::CreateHardLinkW(l, e);
-}
-bool RecordingOs::CopyFileW(const char16_t* f, const char16_t* t, bool x) {
-  if (Enter(__func__, {Text(f), Text(t), Num(x)})) return false;
-  return ForwardingOs::CopyFileW(f, t, x);
-}
-bool RecordingOs::FileTimeToSystemTime(const FileTime* i, SystemTime* o) {
-  if (Enter(__func__, {})) return false;
-  return ForwardingOs::FileTimeToSystemTime(i, o);
-}
-bool RecordingOs::SystemTimeToFileTime(const SystemTime* i, FileTime* o) {
-  if (Enter(__func__, {})) return false;
-  return ForwardingOs::SystemTimeToFileTime(i, o);
-}
-bool RecordingOs::FileTimeToLocalFileTime(const FileTime* i, FileTime* o) {
-  if (Enter(__func__, {})) return false;
-  return ForwardingOs::FileTimeToLocalFileTime(i, o);
-}
-bool RecordingOs::LocalFileTimeToFileTime(const FileTime* i, FileTime* o) {
-  if (Enter(__func__, {})) return false;
-  return ForwardingOs::LocalFileTimeToFileTime(i, o);
-}
-Handle RecordingOs::CreateFileFullA(const char* p, std::uint32_t a, std::uint32_t s,
-                                    std::intptr_t sa, std::uint32_t d, std::uint32_t f, Handle t) {
-  if (Enter(__func__, {Text(p), Num(a), Num(s), Num(std::uint64_t(sa)), Num(d), Num(f),
-                       Num(std::uint64_t(t))})) {
-    return kInvalidHandle;
-  }
-  return ForwardingOs::CreateFileFullA(p, a, s, sa, d, f, t);
-}
-void RecordingOs::ShowMessage(WindowHandle, std::u16string_view t, std::u16string_view) {
-  Enter(__func__, {});
-  messages_.emplace_back(t);
-  if (onMessage) onMessage(t);
-}
-void RecordingOs::ProcessPendingEvents() {
-  Enter(__func__, {});
-  ForwardingOs::ProcessPendingEvents();
-}
-int RecordingOs::ShowMessageBox(WindowHandle, std::u16string_view t, std::u16string_view,
-                                std::uint32_t s) {
-  Enter(__func__, {Num(s)});
-  messages_.emplace_back(t);
-  if (onMessage) onMessage(t);
-  return 1;  // IDOK
+int RecordingOs::MessageCatcher::MessageBoxW(WindowHandle, const char16_t* text, const char16_t*,
+                                             std::uint32_t) {
+  owner_.messages_.emplace_back(text);
+  if (owner_.onMessage) owner_.onMessage(owner_.messages_.back());
+  return win32::kIdOk;
 }
 
-// ---- Wide calls of the library ------------------------------------------
-Handle RecordingOs::FindFirstFileW(const char16_t* p, FindDataW* d) {
-  if (Enter(__func__, {Text(p)})) return kInvalidHandle;
-  return ForwardingOs::FindFirstFileW(p, d);
-}
-bool RecordingOs::FindNextFileW(Handle h, FindDataW* d) {
-  if (Enter(__func__, {})) return false;
-  return ForwardingOs::FindNextFileW(h, d);
-}
-bool RecordingOs::PathMatchSpecW(const char16_t* n, const char16_t* s) {
-  if (Enter(__func__, {Text(n), Text(s)})) return false;
-  return ForwardingOs::PathMatchSpecW(n, s);
-}
-std::uint32_t RecordingOs::GetModuleFileNameW(char16_t* b, std::uint32_t n) {
-  if (Enter(__func__, {Num(n)})) return 0;
-  return ForwardingOs::GetModuleFileNameW(b, n);
-}
-bool RecordingOs::SHGetPathFromIDListW(const void* l, char16_t* b) {
-  if (Enter(__func__, {})) return false;
-  return ForwardingOs::SHGetPathFromIDListW(l, b);
-}
-bool RecordingOs::SHGetSpecialFolderPathW(WindowHandle o, char16_t* b, int f, bool c) {
-  if (Enter(__func__, {Num(std::uint64_t(o)), Num(std::uint64_t(f)), Num(c)})) return false;
-  return ForwardingOs::SHGetSpecialFolderPathW(o, b, f, c);
-}
-std::uint32_t RecordingOs::GetShortPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) {
-  if (Enter(__func__, {Text(p), Num(s)})) return 0;
-  return ForwardingOs::GetShortPathNameW(p, b, s);
-}
-std::uint32_t RecordingOs::GetLongPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) {
-  if (Enter(__func__, {Text(p), Num(s)})) return 0;
-  return ForwardingOs::GetLongPathNameW(p, b, s);
-}
+// ---- ScriptedOs --------------------------------------------------------------
+
+std::string ScriptedOs::Key(const char16_t* path) { return Utf8(path); }
 
 std::optional<std::string> ScriptedOs::AnsiFromText(std::u16string_view t) {
   std::string out;
@@ -277,54 +115,82 @@ std::optional<std::u16string> ScriptedOs::TextFromAnsi(std::string_view a) {
   return out;
 }
 
-namespace {
-std::uint32_t AnswerName(const std::map<std::string, ScriptedOs::Name>& names, const char* path,
-                         char* buffer, std::uint32_t size) {
-  auto it = names.find(path);
-  if (it == names.end()) return 0;
-  const std::string& name = it->second.name;
+int ScriptedOs::lstrcmpiW(const char16_t* a, const char16_t* b) {
+  const auto lower = [](char16_t c) {
+    return c >= u'A' && c <= u'Z' ? int(c) + ('a' - 'A') : int(c);
+  };
+  for (;; ++a, ++b) {
+    const int d = lower(*a) - lower(*b);
+    if (d != 0 || *a == 0) return d;
+  }
+}
+
+// The scripted name of a path in the toy code page, with its count: the length
+// when it fits the buffer, else the size needed, NUL included.
+std::uint32_t ScriptedOs::AnswerAnsi(const std::map<std::string, Name>& names, const char* path,
+                                     char* buffer, std::uint32_t size) {
+  // The stand-in's own spelling, whatever a subclass makes of ANSI texts.
+  const std::optional<std::u16string> widePath = ScriptedOs::TextFromAnsi(path);
+  const auto it = widePath ? names.find(Utf8(*widePath)) : names.end();
+  if (it == names.end()) return NotFound(0u);
+  const std::optional<std::string> name = ScriptedOs::AnsiFromText(Utf16(it->second.name));
+  if (!name) return NotFound(0u);
   std::uint32_t count;
-  if (name.size() < size) {
-    std::memcpy(buffer, name.c_str(), name.size() + 1);
-    count = std::uint32_t(name.size());
+  if (name->size() < size) {
+    std::memcpy(buffer, name->c_str(), name->size() + 1);
+    count = std::uint32_t(name->size());
   } else {
-    count = std::uint32_t(name.size() + 1);  // the size needed, NUL included
+    count = std::uint32_t(name->size() + 1);
   }
   return it->second.returns.value_or(count);
 }
-}  // namespace
+
+std::uint32_t ScriptedOs::AnswerWide(const std::map<std::string, Name>& names,
+                                     const char16_t* path, char16_t* buffer, std::uint32_t size) {
+  const auto it = names.find(Key(path));
+  if (it == names.end()) return NotFound(0u);
+  const std::u16string name = Utf16(it->second.name);
+  std::uint32_t count;
+  if (name.size() < size) {
+    std::copy(name.begin(), name.end(), buffer);
+    buffer[name.size()] = 0;
+    count = std::uint32_t(name.size());
+  } else {
+    count = std::uint32_t(name.size() + 1);
+  }
+  return it->second.returns.value_or(count);
+}
 
 std::uint32_t ScriptedOs::GetShortPathNameA(const char* p, char* b, std::uint32_t s) {
-  return AnswerName(shortNames, p, b, s);
+  return AnswerAnsi(shortNames, p, b, s);
 }
 std::uint32_t ScriptedOs::GetLongPathNameA(const char* p, char* b, std::uint32_t s) {
-  return AnswerName(longNames, p, b, s);
-}
-std::uint32_t ScriptedOs::WideName(const std::map<std::string, Name>& names, const char16_t* path,
-                                   char16_t* buffer, std::uint32_t size) {
-  // The stand-in's own spelling, whatever a subclass makes of ANSI texts.
-  const std::optional<std::string> ansiPath = ScriptedOs::AnsiFromText(path);
-  if (!ansiPath) return 0;
-  const auto it = names.find(*ansiPath);
-  if (it == names.end()) return 0;
-  const std::optional<std::u16string> name = ScriptedOs::TextFromAnsi(it->second.name);
-  if (!name) return 0;
-  if (name->size() >= size) return std::uint32_t(name->size() + 1);  // the size needed
-  std::copy(name->begin(), name->end(), buffer);
-  buffer[name->size()] = 0;
-  return std::uint32_t(name->size());
+  return AnswerAnsi(longNames, p, b, s);
 }
 std::uint32_t ScriptedOs::GetShortPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) {
-  return WideName(shortNames, p, b, s);
+  return AnswerWide(shortNames, p, b, s);
 }
 std::uint32_t ScriptedOs::GetLongPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) {
-  return WideName(longNames, p, b, s);
+  return AnswerWide(longNames, p, b, s);
 }
 
-std::uint32_t ScriptedOs::GetFileAttributesA(const char* p) {
-  auto it = attributes.find(p);
-  return it == attributes.end() ? kInvalidFileAttributes : it->second;
+std::uint32_t ScriptedOs::GetFileAttributesW(const char16_t* p) {
+  const auto it = attributes.find(Key(p));
+  return it == attributes.end() ? NotFound(kInvalidFileAttributes) : it->second;
 }
+
+bool ScriptedOs::GetFileAttributesExW(const char16_t* p, FileAttributeData* d) {
+  const auto it = attributes.find(Key(p));
+  if (it == attributes.end()) return NotFound(false);
+  *d = {};
+  d->attributes = it->second;
+  return true;
+}
+
+std::uint32_t ScriptedOs::PathIsDirectoryW(const char16_t* p) {
+  return folders.count(Key(p)) ? 0x10u : NotFound(0u);
+}
+
 std::uint32_t ScriptedOs::GetModuleFileNameW(char16_t* b, std::uint32_t n) {
   if (n == 0) return 0;
   if (moduleFileName.size() >= n) {  // cut to fit, as the platform does
@@ -336,23 +202,19 @@ std::uint32_t ScriptedOs::GetModuleFileNameW(char16_t* b, std::uint32_t n) {
   b[moduleFileName.size()] = 0;
   return std::uint32_t(moduleFileName.size());
 }
+
 bool ScriptedOs::SHGetSpecialFolderPathW(WindowHandle, char16_t* b, int f, bool) {
-  auto it = specialFolders.find(f);
-  if (it == specialFolders.end()) return false;
-  const std::optional<std::u16string> folder = ScriptedOs::TextFromAnsi(it->second);
-  if (!folder) return false;
-  std::copy(folder->begin(), folder->end(), b);
-  b[folder->size()] = 0;
+  const auto it = specialFolders.find(f);
+  if (it == specialFolders.end()) return NotFound(false);
+  const std::u16string folder = Utf16(it->second);
+  std::copy(folder.begin(), folder.end(), b);
+  b[folder.size()] = 0;
   return true;
 }
-int ScriptedOs::lstrcmpiA(const char* a, const char* b) {
-  const auto lower = [](unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : int(c);
-  };
-  for (;; ++a, ++b) {
-    const int d = lower(static_cast<unsigned char>(*a)) - lower(static_cast<unsigned char>(*b));
-    if (d != 0 || *a == 0) return d;
-  }
+
+int ScriptedOs::MessageBoxW(WindowHandle, const char16_t* text, const char16_t*, std::uint32_t) {
+  messages.emplace_back(text);
+  return win32::kIdOk;
 }
 
 }  // namespace WIN32API_Library::platform

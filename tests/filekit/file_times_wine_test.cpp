@@ -16,8 +16,8 @@
 
 #include "WIN32API_Library/date_conversion.h"
 #include "platform/standin/standin_os.h"
-#include "tests/pathkit/printable.h"
-#include "tests/windows_text.h"
+#include "tests/support/printable.h"
+#include "tests/support/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/pathkit/printable.h"
-#include "tests/pathkit/scripted_network.h"
+#include "tests/support/printable.h"
+#include "tests/support/scripted_network.h"
 
 namespace WIN32API_Library {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "WIN32API_Library/settings_files.h"
-#include "tests/windows_text.h"
+#include "tests/support/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {

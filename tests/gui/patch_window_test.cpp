@@ -17,7 +17,7 @@
 
 #include "app/main_window.h"
 #include "app/resources/resource.h"
-#include "tests/window_driver.h"
+#include "tests/support/window_driver.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/standin/standin_os.h"
-#include "tests/pathkit/printable.h"
+#include "tests/support/printable.h"
 
 namespace WIN32API_Library {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "WIN32API_Library/folder_creation.h"
-#include "tests/pathkit/printable.h"
-#include "tests/windows_text.h"
+#include "tests/support/printable.h"
+#include "tests/support/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {

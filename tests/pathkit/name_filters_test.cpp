@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/pathkit/printable.h"
+#include "tests/support/printable.h"
 
 namespace WIN32API_Library {
 namespace {

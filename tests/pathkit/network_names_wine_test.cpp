@@ -17,7 +17,7 @@
 #include "WIN32API_Library/find_items.h"
 #include "WIN32API_Library/network_names.h"
 #include "platform/os.h"
-#include "tests/pathkit/printable.h"
+#include "tests/support/printable.h"
 
 namespace WIN32API_Library {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/pathkit/path_invariants.h"
-#include "tests/pathkit/printable.h"
+#include "tests/support/path_invariants.h"
+#include "tests/support/printable.h"
 
 namespace WIN32API_Library {
 

@@ -12,8 +12,8 @@
 
 #include "WIN32API_Library/existing_path.h"
 #include "platform/standin/standin_os.h"
-#include "tests/pathkit/printable.h"
-#include "tests/pathkit/special_folder_names.h"
+#include "tests/support/printable.h"
+#include "tests/support/special_folder_names.h"
 
 namespace WIN32API_Library {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "WIN32API_Library/existing_path.h"
 #include "WIN32API_Library/special_folders.h"
-#include "tests/pathkit/printable.h"
-#include "tests/pathkit/special_folder_names.h"
-#include "tests/windows_text.h"
+#include "tests/support/printable.h"
+#include "tests/support/special_folder_names.h"
+#include "tests/support/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/os.h"
 #include "platform/standin/standin_os.h"
-#include "tests/pathkit/printable.h"
+#include "tests/support/printable.h"
 
 namespace WIN32API_Library {
 namespace {

@@ -20,8 +20,8 @@
 #include "WIN32API_Library/name_filters.h"
 #include "WIN32API_Library/settings_files.h"
 #include "WIN32API_Library/system_probes.h"
-#include "tests/pathkit/printable.h"
-#include "tests/windows_text.h"
+#include "tests/support/printable.h"
+#include "tests/support/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {

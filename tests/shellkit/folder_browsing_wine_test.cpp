@@ -14,8 +14,8 @@
 
 #include "WIN32API_Library/folder_browsing.h"
 #include "platform/standin/standin_os.h"
-#include "tests/pathkit/printable.h"
-#include "tests/window_driver.h"
+#include "tests/support/printable.h"
+#include "tests/support/window_driver.h"
 
 namespace WIN32API_Library {
 namespace {

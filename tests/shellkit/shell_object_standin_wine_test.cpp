@@ -18,7 +18,7 @@
 
 #include "WIN32API_Library/shortcuts.h"
 #include "platform/standin/standin_os.h"
-#include "tests/pathkit/printable.h"
+#include "tests/support/printable.h"
 
 namespace WIN32API_Library {
 namespace {

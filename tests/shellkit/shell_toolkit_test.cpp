@@ -15,7 +15,7 @@
 #include "WIN32API_Library/shortcuts.h"
 #include "WIN32API_Library/system_probes.h"
 #include "platform/standin/standin_os.h"
-#include "tests/pathkit/printable.h"
+#include "tests/support/printable.h"
 
 namespace WIN32API_Library {
 namespace {

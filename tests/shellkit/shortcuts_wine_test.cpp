@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "WIN32API_Library/shortcuts.h"
-#include "tests/pathkit/printable.h"
-#include "tests/window_driver.h"
+#include "tests/support/printable.h"
+#include "tests/support/window_driver.h"
 
 namespace WIN32API_Library {
 namespace {

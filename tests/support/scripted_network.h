@@ -1,6 +1,6 @@
 // A scripted network for the stand-in seam: listings keyed by the request's
-// (provider, remote name), with failures at chosen places, and a record of
-// every request the code under test made.
+// (provider, remote name), in UTF-8, with failures at chosen places, and a
+// record of every request the code under test made.
 #pragma once
 
 #include <cstring>
@@ -42,7 +42,7 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
   struct Open {
     std::uint32_t scope, type, usage;
     bool hasRequest;
-    platform::NetResourceA record;  // the pointers as passed; only nullness is kept
+    platform::NetResourceW record;  // the pointers as passed; only nullness is kept
     std::string provider, remoteName;
     bool opened;
   };
@@ -58,13 +58,13 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
   // Stops a runaway listing, so a faulty caller fails the test rather than hang.
   static constexpr int kMaxEnumRequests = 10000;
 
-  std::uint32_t WNetOpenEnumA(std::uint32_t scope, std::uint32_t type, std::uint32_t usage,
-                              const platform::NetResourceA* request,
+  std::uint32_t WNetOpenEnumW(std::uint32_t scope, std::uint32_t type, std::uint32_t usage,
+                              const platform::NetResourceW* request,
                               platform::Handle* enumeration) override {
-    Open o{scope, type, usage, request != nullptr, request ? *request : platform::NetResourceA{},
+    Open o{scope, type, usage, request != nullptr, request ? *request : platform::NetResourceW{},
            {},    {},   false};
-    if (request && request->lpProvider) o.provider = request->lpProvider;
-    if (request && request->lpRemoteName) o.remoteName = request->lpRemoteName;
+    if (request && request->lpProvider) o.provider = platform::Utf8(request->lpProvider);
+    if (request && request->lpRemoteName) o.remoteName = platform::Utf8(request->lpRemoteName);
     auto it = listings.find({o.provider, o.remoteName});
     std::uint32_t rc = 67;
     if (it != listings.end()) rc = it->second.refuseOpen ? 1222 : 0;
@@ -78,7 +78,7 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
     return rc;
   }
 
-  std::uint32_t WNetEnumResourceA(platform::Handle enumeration, std::uint32_t* count, void* buffer,
+  std::uint32_t WNetEnumResourceW(platform::Handle enumeration, std::uint32_t* count, void* buffer,
                                   std::uint32_t* size) override {
     auto& [container, next] = cursors_.at(size_t(enumeration - 1));
     enumRequests.push_back({container, *count, *size});
@@ -101,16 +101,18 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
     }
     // The record at the start of the buffer, the name right behind it, as the
     // platform packs them.
-    const size_t need = sizeof(platform::NetResourceA) + e.name.size() + 1;
+    const std::u16string wideName = platform::Utf16(e.name);
+    const size_t nameBytes = (wideName.size() + 1) * sizeof(char16_t);
+    const size_t need = sizeof(platform::NetResourceW) + nameBytes;
     if (need > *size) {
       *size = std::uint32_t(need);
       return 234;
     }
     auto* bytes = static_cast<char*>(buffer);
-    platform::NetResourceA record;
+    platform::NetResourceW record;
     record.dwScope = 2;
-    char* name = bytes + sizeof record;
-    std::memcpy(name, e.name.c_str(), e.name.size() + 1);
+    auto* name = reinterpret_cast<char16_t*>(bytes + sizeof record);
+    std::memcpy(name, wideName.c_str(), nameBytes);
     record.lpRemoteName = e.kind == Entry::Kind::NoName ? nullptr : name;
     std::memcpy(bytes, &record, sizeof record);
     ++next;

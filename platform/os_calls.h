@@ -1,0 +1,181 @@
+// Every call of the OS seam, once, grouped by concern. A call is declared here
+// and implemented for Windows in platform/win32/; the interface (os.h) and
+// every stand-in (platform/standin/) are made from this list, so adding a call
+// touches nothing else.
+//
+//   CALL(result, Name, (parameters), (argument names), failure)
+//   RELEASE(...)        the same, for a call that releases what another call
+//                       acquired: a stand-in that fails it still lets it release
+//   VOID_CALL(Name, (parameters), (argument names))
+//                       a call that cannot fail
+//
+// `failure` is what the call answers when it fails: the value Windows gives,
+// with any output it clears. It may use `code`, the reason of the failure
+// (the network calls answer with it).
+//
+// Names are those of the Win32 calls they stand for, always with their A or W
+// suffix: <windows.h> turns the bare names into macros.
+#pragma once
+
+// The system's ANSI code page, where a contract is about its bytes, and texts
+// compared or matched as the platform does for the user.
+#define TAV_OS_TEXT_CALLS(CALL, VOID_CALL)                                                    \
+  /* Text to the code page and back, refusing (none) what it cannot spell. */                \
+  CALL(std::optional<std::string>, AnsiFromText, (std::u16string_view text), (text),          \
+       std::nullopt)                                                                          \
+  CALL(std::optional<std::u16string>, TextFromAnsi, (std::string_view ansi), (ansi),          \
+       std::nullopt)                                                                          \
+  /* 0 when the two whole texts are equal, letter case ignored, locale-aware. */              \
+  CALL(int, lstrcmpiW, (const char16_t* a, const char16_t* b), (a, b), 1)                     \
+  CALL(bool, PathMatchSpecW, (const char16_t* name, const char16_t* spec), (name, spec), false)
+
+// File names, attributes, files and the system's search.
+#define TAV_OS_FILE_CALLS(CALL, VOID_CALL)                                                    \
+  /* The ANSI name calls count bytes of the code page: ShortPathName and LongPathName. */    \
+  CALL(std::uint32_t, GetShortPathNameA, (const char* path, char* buffer, std::uint32_t size), \
+       (path, buffer, size), 0)                                                               \
+  CALL(std::uint32_t, GetLongPathNameA, (const char* path, char* buffer, std::uint32_t size),  \
+       (path, buffer, size), 0)                                                               \
+  CALL(std::uint32_t, GetShortPathNameW,                                                      \
+       (const char16_t* path, char16_t* buffer, std::uint32_t size), (path, buffer, size), 0) \
+  CALL(std::uint32_t, GetLongPathNameW,                                                       \
+       (const char16_t* path, char16_t* buffer, std::uint32_t size), (path, buffer, size), 0) \
+  CALL(std::uint32_t, GetLogicalDrives, (), (), 0)                                            \
+  CALL(std::uint32_t, GetDriveTypeW, (const char16_t* root), (root), 0 /* DRIVE_UNKNOWN */)    \
+  CALL(std::uint32_t, GetFileAttributesW, (const char16_t* path), (path),                     \
+       kInvalidFileAttributes)                                                                \
+  CALL(bool, GetFileAttributesExW, (const char16_t* path, FileAttributeData* data),           \
+       (path, data), false)                                                                   \
+  CALL(bool, SetFileAttributesW, (const char16_t* path, std::uint32_t attributes),            \
+       (path, attributes), false)                                                             \
+  /* Nonzero (FILE_ATTRIBUTE_DIRECTORY on Windows) for an existing folder. */                 \
+  CALL(std::uint32_t, PathIsDirectoryW, (const char16_t* path), (path), 0)                    \
+  CALL(bool, CreateDirectoryW, (const char16_t* path), (path), false)                         \
+  /* All seven arguments; security attributes and template are pointer values, 0 for none. */ \
+  CALL(Handle, CreateFileW,                                                                   \
+       (const char16_t* path, std::uint32_t access, std::uint32_t shareMode,                  \
+        std::intptr_t securityAttributes, std::uint32_t disposition, std::uint32_t flags,     \
+        Handle templateFile),                                                                 \
+       (path, access, shareMode, securityAttributes, disposition, flags, templateFile),       \
+       kInvalidHandle)                                                                        \
+  CALL(bool, ReadFile, (Handle file, void* buffer, std::uint32_t toRead, std::uint32_t* read), \
+       (file, buffer, toRead, read), (*read = 0, false))                                      \
+  CALL(bool, WriteFile,                                                                       \
+       (Handle file, const void* buffer, std::uint32_t toWrite, std::uint32_t* written),      \
+       (file, buffer, toWrite, written), (*written = 0, false))                               \
+  CALL(bool, FlushFileBuffers, (Handle file), (file), false)                                  \
+  CALL(bool, GetFileTime,                                                                     \
+       (Handle file, FileTime* creation, FileTime* lastAccess, FileTime* lastWrite),          \
+       (file, creation, lastAccess, lastWrite), false)                                        \
+  CALL(bool, SetFileTime,                                                                     \
+       (Handle file, const FileTime* creation, const FileTime* lastAccess,                    \
+        const FileTime* lastWrite),                                                           \
+       (file, creation, lastAccess, lastWrite), false)                                        \
+  /* `method` is FILE_BEGIN (0), FILE_CURRENT (1) or FILE_END (2). */                         \
+  CALL(bool, SetFilePointerEx, (Handle file, std::int64_t distance, std::uint32_t method),    \
+       (file, distance, method), false)                                                       \
+  CALL(bool, DeleteFileW, (const char16_t* path), (path), false)                              \
+  /* `flags` are the MOVEFILE_* bits. */                                                      \
+  CALL(bool, MoveFileExW, (const char16_t* from, const char16_t* to, std::uint32_t flags),    \
+       (from, to, flags), false)                                                              \
+  /* A second name `link` for `existing`; fails where the volume has no hard links. */       \
+  CALL(bool, CreateHardLinkW, (const char16_t* link, const char16_t* existing),               \
+       (link, existing), false)                                                               \
+  CALL(bool, CopyFileW, (const char16_t* from, const char16_t* to, bool failIfExists),        \
+       (from, to, failIfExists), false)                                                       \
+  CALL(Handle, FindFirstFileW, (const char16_t* pattern, FindDataW* data), (pattern, data),   \
+       kInvalidHandle)                                                                        \
+  CALL(bool, FindNextFileW, (Handle find, FindDataW* data), (find, data), false)              \
+  /* Of the running program: the length written, or `size` when cut to fit. */                \
+  CALL(std::uint32_t, GetModuleFileNameW, (char16_t* buffer, std::uint32_t size),             \
+       (buffer, size), 0)
+
+#define TAV_OS_TIME_CALLS(CALL, VOID_CALL)                                                    \
+  CALL(bool, FileTimeToSystemTime, (const FileTime* in, SystemTime* out), (in, out), false)    \
+  /* Refused, `out` keeps its value. */                                                       \
+  CALL(bool, SystemTimeToFileTime, (const SystemTime* in, FileTime* out), (in, out), false)    \
+  CALL(bool, FileTimeToLocalFileTime, (const FileTime* in, FileTime* out), (in, out), false)   \
+  CALL(bool, LocalFileTimeToFileTime, (const FileTime* in, FileTime* out), (in, out), false)   \
+  /* Milliseconds since start-up, for bounded retries. */                                     \
+  CALL(std::uint64_t, GetTickCount64, (), (), 0)
+
+// Settings files (the private-profile calls).
+#define TAV_OS_SETTINGS_CALLS(CALL, VOID_CALL)                                                \
+  /* The count copied; `buffer` always ends with a NUL. */                                    \
+  CALL(std::uint32_t, GetPrivateProfileStringW,                                               \
+       (const char16_t* section, const char16_t* key, const char16_t* fallback,               \
+        char16_t* buffer, std::uint32_t size, const char16_t* file),                          \
+       (section, key, fallback, buffer, size, file), (size > 0 ? void(*buffer = 0) : void(), 0u))        \
+  CALL(std::uint32_t, GetPrivateProfileIntW,                                                  \
+       (const char16_t* section, const char16_t* key, std::int32_t fallback,                  \
+        const char16_t* file),                                                                \
+       (section, key, fallback, file), std::uint32_t(fallback))                               \
+  CALL(bool, WritePrivateProfileStringW,                                                      \
+       (const char16_t* section, const char16_t* key, const char16_t* value,                  \
+        const char16_t* file),                                                                \
+       (section, key, value, file), false)
+
+// Libraries loaded by name.
+#define TAV_OS_MODULE_CALLS(CALL, VOID_CALL)                                                  \
+  CALL(Handle, LoadLibraryW, (const char16_t* file), (file), 0)                               \
+  /* The routine's address as a number, 0 when there is none. Export names are bytes. */     \
+  CALL(std::uintptr_t, GetProcAddress, (Handle module, const char* routine), (module, routine), \
+       0)
+
+// The network's names (mpr). The calls answer with their reason, 0 for success.
+#define TAV_OS_NETWORK_CALLS(CALL, VOID_CALL)                                                 \
+  CALL(std::uint32_t, WNetOpenEnumW,                                                          \
+       (std::uint32_t scope, std::uint32_t type, std::uint32_t usage,                         \
+        const NetResourceW* request, Handle* enumeration),                                    \
+       (scope, type, usage, request, enumeration), code)                                      \
+  CALL(std::uint32_t, WNetEnumResourceW,                                                      \
+       (Handle enumeration, std::uint32_t* count, void* buffer, std::uint32_t* size),         \
+       (enumeration, count, buffer, size), code)
+
+// The shell: special folders, the folder dialog, automation objects.
+#define TAV_OS_SHELL_CALLS(CALL, VOID_CALL)                                                   \
+  /* `buffer` holds 260 code units. */                                                        \
+  CALL(bool, SHGetSpecialFolderPathW,                                                         \
+       (WindowHandle owner, char16_t* buffer, int folder, bool create),                       \
+       (owner, buffer, folder, create), false)                                                \
+  /* The chosen item identifier list (freed by FreeItemIdList), null on cancel. */           \
+  CALL(void*, SHBrowseForFolderW, (const BrowseInfoW& info), (info), nullptr)                 \
+  /* `buffer` holds at least 260 code units. */                                               \
+  CALL(bool, SHGetPathFromIDListW, (const void* itemIdList, char16_t* buffer),                \
+       (itemIdList, buffer), false)                                                           \
+  /* CLSIDFromProgID + CoCreateInstance(IDispatch); null when it cannot be made. */           \
+  CALL(std::shared_ptr<AutomationObject>, CreateAutomationObject,                             \
+       (std::u16string_view progId), (progId), nullptr)
+
+// The window system.
+#define TAV_OS_WINDOW_CALLS(CALL, VOID_CALL)                                                  \
+  CALL(std::intptr_t, SendMessageW,                                                           \
+       (WindowHandle window, std::uint32_t message, std::uintptr_t wParam,                    \
+        std::intptr_t lParam),                                                                \
+       (window, message, wParam, lParam), 0)                                                  \
+  /* A modal message box of the MessageBox style; the button pressed, 0 when not shown. */    \
+  CALL(int, MessageBoxW,                                                                      \
+       (WindowHandle owner, const char16_t* text, const char16_t* caption, std::uint32_t style), \
+       (owner, text, caption, style), 0)                                                      \
+  /* Handles the window events waiting for this thread, then returns. */                      \
+  VOID_CALL(ProcessPendingEvents, (), ())
+
+// What another call acquired, released.
+#define TAV_OS_RELEASE_CALLS(RELEASE, VOID_CALL)                                              \
+  RELEASE(bool, CloseHandle, (Handle object), (object), false)                                \
+  RELEASE(bool, FindClose, (Handle find), (find), false)                                      \
+  RELEASE(std::uint32_t, WNetCloseEnum, (Handle enumeration), (enumeration), code)            \
+  RELEASE(bool, FreeLibrary, (Handle module), (module), false)                                \
+  /* The shell allocator's free; null is accepted. */                                         \
+  VOID_CALL(FreeItemIdList, (void* itemIdList), (itemIdList))
+
+#define TAV_OS_CALLS(CALL, RELEASE, VOID_CALL) \
+  TAV_OS_TEXT_CALLS(CALL, VOID_CALL)           \
+  TAV_OS_FILE_CALLS(CALL, VOID_CALL)           \
+  TAV_OS_TIME_CALLS(CALL, VOID_CALL)           \
+  TAV_OS_SETTINGS_CALLS(CALL, VOID_CALL)       \
+  TAV_OS_MODULE_CALLS(CALL, VOID_CALL)         \
+  TAV_OS_NETWORK_CALLS(CALL, VOID_CALL)        \
+  TAV_OS_SHELL_CALLS(CALL, VOID_CALL)          \
+  TAV_OS_WINDOW_CALLS(CALL, VOID_CALL)         \
+  TAV_OS_RELEASE_CALLS(RELEASE, VOID_CALL)

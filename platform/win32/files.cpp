@@ -1,0 +1,315 @@
+// The seam on Win32: texts and the code page, files, times, settings files,
+// modules and the release of handles.
+#include "platform/win32/win32_os.h"
+
+#include <shlwapi.h>
+
+#include "platform/win32_values.h"
+
+namespace WIN32API_Library::platform {
+
+// The values the code off Windows spells out, checked against the system's.
+namespace values = win32;
+static_assert(values::kGenericRead == GENERIC_READ && values::kGenericWrite == GENERIC_WRITE);
+static_assert(values::kCreateAlways == CREATE_ALWAYS && values::kOpenExisting == OPEN_EXISTING);
+static_assert(values::kFileAttributeReadOnly == FILE_ATTRIBUTE_READONLY &&
+              values::kFileAttributeDirectory == FILE_ATTRIBUTE_DIRECTORY &&
+              values::kFileAttributeArchive == FILE_ATTRIBUTE_ARCHIVE &&
+              values::kFileAttributeNormal == FILE_ATTRIBUTE_NORMAL &&
+              values::kFileFlagBackupSemantics == FILE_FLAG_BACKUP_SEMANTICS);
+static_assert(values::kFileBegin == FILE_BEGIN &&
+              values::kMoveFileReplaceExisting == MOVEFILE_REPLACE_EXISTING &&
+              values::kDriveFixed == DRIVE_FIXED);
+static_assert(values::kMessageBoxOk == MB_OK && values::kMessageBoxIconStop == MB_ICONHAND &&
+              values::kIdOk == IDOK);
+static_assert(values::kErrorSuccess == ERROR_SUCCESS &&
+              values::kErrorFileNotFound == ERROR_FILE_NOT_FOUND &&
+              values::kErrorPathNotFound == ERROR_PATH_NOT_FOUND &&
+              values::kErrorAccessDenied == ERROR_ACCESS_DENIED &&
+              values::kErrorInvalidHandle == ERROR_INVALID_HANDLE &&
+              values::kErrorInvalidDrive == ERROR_INVALID_DRIVE &&
+              values::kErrorNoMoreFiles == ERROR_NO_MORE_FILES &&
+              values::kErrorSharingViolation == ERROR_SHARING_VIOLATION &&
+              values::kErrorBadNetPath == ERROR_BAD_NETPATH &&
+              values::kErrorInvalidParameter == ERROR_INVALID_PARAMETER &&
+              values::kErrorCallNotImplemented == ERROR_CALL_NOT_IMPLEMENTED &&
+              values::kErrorInsufficientBuffer == ERROR_INSUFFICIENT_BUFFER &&
+              values::kErrorModuleNotFound == ERROR_MOD_NOT_FOUND &&
+              values::kErrorProcedureNotFound == ERROR_PROC_NOT_FOUND &&
+              values::kErrorNoMoreItems == ERROR_NO_MORE_ITEMS &&
+              values::kErrorDirectory == ERROR_DIRECTORY &&
+              values::kErrorNoUnicodeTranslation == ERROR_NO_UNICODE_TRANSLATION &&
+              values::kErrorNoNetwork == ERROR_NO_NETWORK &&
+              values::kErrorCancelled == ERROR_CANCELLED);
+
+namespace {
+
+::FILETIME ToWin(const FileTime& t) { return {t.dwLowDateTime, t.dwHighDateTime}; }
+FileTime FromWin(const ::FILETIME& t) { return {t.dwLowDateTime, t.dwHighDateTime}; }
+
+::SYSTEMTIME ToWin(const SystemTime& s) {
+  return {s.year, s.month, s.dayOfWeek, s.day, s.hour, s.minute, s.second, s.milliseconds};
+}
+SystemTime FromWin(const ::SYSTEMTIME& s) {
+  return {s.wYear, s.wMonth, s.wDayOfWeek, s.wDay, s.wHour, s.wMinute, s.wSecond, s.wMilliseconds};
+}
+
+// The fields the find record shares with the attribute record.
+template <class Win, class Ours>
+void CopyAttributesTimesAndSize(const Win& w, Ours* d) {
+  d->attributes = w.dwFileAttributes;
+  d->creation = FromWin(w.ftCreationTime);
+  d->lastAccess = FromWin(w.ftLastAccessTime);
+  d->lastWrite = FromWin(w.ftLastWriteTime);
+  d->sizeHigh = w.nFileSizeHigh;
+  d->sizeLow = w.nFileSizeLow;
+}
+
+void FromWin(const WIN32_FIND_DATAW& w, FindDataW* d) {
+  CopyAttributesTimesAndSize(w, d);
+  d->reserved0 = w.dwReserved0;
+  d->reserved1 = w.dwReserved1;
+  d->fileName = reinterpret_cast<const char16_t*>(w.cFileName);
+  d->alternateFileName = reinterpret_cast<const char16_t*>(w.cAlternateFileName);
+}
+
+// A time converted into `out` only when the call succeeds, so that a refused
+// input leaves `out` as it was.
+template <class In, class Out, class Call>
+bool ConvertTime(const In* in, Out* out, Call call) {
+  const auto win = ToWin(*in);
+  decltype(ToWin(*out)) result{};
+  if (!call(&win, &result)) return false;
+  *out = FromWin(result);
+  return true;
+}
+
+}  // namespace
+
+// ---- Texts ----------------------------------------------------------------
+
+std::optional<std::string> Win32Os::AnsiFromText(std::u16string_view text) {
+  if (text.empty()) return std::string();
+  const auto* w = reinterpret_cast<const wchar_t*>(text.data());
+  const int length = int(text.size());
+  // UTF-8 spells every valid text and has no default character to report;
+  // any other code page is asked for no look-alikes and to say when it put
+  // its default character.
+  const bool utf8 = ::GetACP() == CP_UTF8;
+  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  BOOL usedDefault = FALSE;
+  BOOL* reportDefault = utf8 ? nullptr : &usedDefault;
+  const int n = WideCharToMultiByte(CP_ACP, flags, w, length, nullptr, 0, nullptr, reportDefault);
+  if (n <= 0 || usedDefault) return std::nullopt;
+  std::string out(size_t(n), '\0');
+  if (WideCharToMultiByte(CP_ACP, flags, w, length, out.data(), n, nullptr, reportDefault) != n ||
+      usedDefault) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<std::u16string> Win32Os::TextFromAnsi(std::string_view ansi) {
+  if (ansi.empty()) return std::u16string();
+  const int length = int(ansi.size());
+  const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), length, nullptr, 0);
+  if (n <= 0) return std::nullopt;
+  std::u16string out(size_t(n), u'\0');
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), length,
+                          reinterpret_cast<wchar_t*>(out.data()), n) != n) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+int Win32Os::lstrcmpiW(const char16_t* a, const char16_t* b) { return ::lstrcmpiW(Wide(a), Wide(b)); }
+
+bool Win32Os::PathMatchSpecW(const char16_t* name, const char16_t* spec) {
+  return ::PathMatchSpecW(Wide(name), Wide(spec)) != FALSE;
+}
+
+// ---- Files ----------------------------------------------------------------
+
+std::uint32_t Win32Os::GetShortPathNameA(const char* path, char* buffer, std::uint32_t size) {
+  return ::GetShortPathNameA(path, buffer, size);
+}
+std::uint32_t Win32Os::GetLongPathNameA(const char* path, char* buffer, std::uint32_t size) {
+  return ::GetLongPathNameA(path, buffer, size);
+}
+std::uint32_t Win32Os::GetShortPathNameW(const char16_t* path, char16_t* buffer,
+                                         std::uint32_t size) {
+  return ::GetShortPathNameW(Wide(path), Wide(buffer), size);
+}
+std::uint32_t Win32Os::GetLongPathNameW(const char16_t* path, char16_t* buffer,
+                                        std::uint32_t size) {
+  return ::GetLongPathNameW(Wide(path), Wide(buffer), size);
+}
+std::uint32_t Win32Os::GetLogicalDrives() { return ::GetLogicalDrives(); }
+std::uint32_t Win32Os::GetDriveTypeW(const char16_t* root) { return ::GetDriveTypeW(Wide(root)); }
+std::uint32_t Win32Os::GetFileAttributesW(const char16_t* path) {
+  return ::GetFileAttributesW(Wide(path));
+}
+bool Win32Os::GetFileAttributesExW(const char16_t* path, FileAttributeData* data) {
+  WIN32_FILE_ATTRIBUTE_DATA w{};
+  if (!::GetFileAttributesExW(Wide(path), GetFileExInfoStandard, &w)) return false;
+  CopyAttributesTimesAndSize(w, data);
+  return true;
+}
+bool Win32Os::SetFileAttributesW(const char16_t* path, std::uint32_t attributes) {
+  return ::SetFileAttributesW(Wide(path), attributes) != FALSE;
+}
+std::uint32_t Win32Os::PathIsDirectoryW(const char16_t* path) {
+  return std::uint32_t(::PathIsDirectoryW(Wide(path)));
+}
+bool Win32Os::CreateDirectoryW(const char16_t* path) {
+  return ::CreateDirectoryW(Wide(path), nullptr) != FALSE;
+}
+Handle Win32Os::CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t shareMode,
+                            std::intptr_t securityAttributes, std::uint32_t disposition,
+                            std::uint32_t flags, Handle templateFile) {
+  return FromWin(::CreateFileW(Wide(path), access, shareMode,
+                               reinterpret_cast<LPSECURITY_ATTRIBUTES>(securityAttributes),
+                               disposition, flags, ToWin(templateFile)));
+}
+bool Win32Os::ReadFile(Handle file, void* buffer, std::uint32_t toRead, std::uint32_t* read) {
+  DWORD n = 0;
+  const BOOL ok = ::ReadFile(ToWin(file), buffer, toRead, &n, nullptr);
+  *read = n;
+  return ok != FALSE;
+}
+bool Win32Os::WriteFile(Handle file, const void* buffer, std::uint32_t toWrite,
+                        std::uint32_t* written) {
+  DWORD n = 0;
+  const BOOL ok = ::WriteFile(ToWin(file), buffer, toWrite, &n, nullptr);
+  *written = n;
+  return ok != FALSE;
+}
+bool Win32Os::FlushFileBuffers(Handle file) { return ::FlushFileBuffers(ToWin(file)) != FALSE; }
+bool Win32Os::GetFileTime(Handle file, FileTime* creation, FileTime* lastAccess,
+                          FileTime* lastWrite) {
+  ::FILETIME c{}, a{}, w{};
+  const BOOL ok = ::GetFileTime(ToWin(file), &c, &a, &w);
+  if (creation) *creation = FromWin(c);
+  if (lastAccess) *lastAccess = FromWin(a);
+  if (lastWrite) *lastWrite = FromWin(w);
+  return ok != FALSE;
+}
+bool Win32Os::SetFileTime(Handle file, const FileTime* creation, const FileTime* lastAccess,
+                          const FileTime* lastWrite) {
+  ::FILETIME c{}, a{}, w{};
+  if (creation) c = ToWin(*creation);
+  if (lastAccess) a = ToWin(*lastAccess);
+  if (lastWrite) w = ToWin(*lastWrite);
+  return ::SetFileTime(ToWin(file), creation ? &c : nullptr, lastAccess ? &a : nullptr,
+                       lastWrite ? &w : nullptr) != FALSE;
+}
+bool Win32Os::SetFilePointerEx(Handle file, std::int64_t distance, std::uint32_t method) {
+  LARGE_INTEGER d{};
+  d.QuadPart = distance;
+  return ::SetFilePointerEx(ToWin(file), d, nullptr, method) != FALSE;
+}
+bool Win32Os::DeleteFileW(const char16_t* path) { return ::DeleteFileW(Wide(path)) != FALSE; }
+bool Win32Os::MoveFileExW(const char16_t* from, const char16_t* to, std::uint32_t flags) {
+  return ::MoveFileExW(Wide(from), Wide(to), flags) != FALSE;
+}
+bool Win32Os::CreateHardLinkW(const char16_t* link, const char16_t* existing) {
+  return ::CreateHardLinkW(Wide(link), Wide(existing), nullptr) != FALSE;
+}
+bool Win32Os::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) {
+  return ::CopyFileW(Wide(from), Wide(to), failIfExists) != FALSE;
+}
+Handle Win32Os::FindFirstFileW(const char16_t* pattern, FindDataW* data) {
+  WIN32_FIND_DATAW w{};
+  HANDLE h = ::FindFirstFileW(Wide(pattern), &w);
+  if (h != INVALID_HANDLE_VALUE) FromWin(w, data);
+  return FromWin(h);
+}
+bool Win32Os::FindNextFileW(Handle find, FindDataW* data) {
+  WIN32_FIND_DATAW w{};
+  if (!::FindNextFileW(ToWin(find), &w)) return false;
+  FromWin(w, data);
+  return true;
+}
+std::uint32_t Win32Os::GetModuleFileNameW(char16_t* buffer, std::uint32_t size) {
+  return ::GetModuleFileNameW(nullptr, Wide(buffer), size);
+}
+
+// ---- Time -----------------------------------------------------------------
+
+bool Win32Os::FileTimeToSystemTime(const FileTime* in, SystemTime* out) {
+  return ConvertTime(in, out, [](const ::FILETIME* i, ::SYSTEMTIME* o) {
+    return ::FileTimeToSystemTime(i, o) != FALSE;
+  });
+}
+bool Win32Os::SystemTimeToFileTime(const SystemTime* in, FileTime* out) {
+  return ConvertTime(in, out, [](const ::SYSTEMTIME* i, ::FILETIME* o) {
+    return ::SystemTimeToFileTime(i, o) != FALSE;
+  });
+}
+bool Win32Os::FileTimeToLocalFileTime(const FileTime* in, FileTime* out) {
+  return ConvertTime(in, out, [](const ::FILETIME* i, ::FILETIME* o) {
+    return ::FileTimeToLocalFileTime(i, o) != FALSE;
+  });
+}
+bool Win32Os::LocalFileTimeToFileTime(const FileTime* in, FileTime* out) {
+  return ConvertTime(in, out, [](const ::FILETIME* i, ::FILETIME* o) {
+    return ::LocalFileTimeToFileTime(i, o) != FALSE;
+  });
+}
+std::uint64_t Win32Os::GetTickCount64() { return ::GetTickCount64(); }
+
+// ---- Settings files ---------------------------------------------------------
+
+std::uint32_t Win32Os::GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
+                                                const char16_t* fallback, char16_t* buffer,
+                                                std::uint32_t size, const char16_t* file) {
+  return ::GetPrivateProfileStringW(Wide(section), Wide(key), Wide(fallback), Wide(buffer), size,
+                                    Wide(file));
+}
+std::uint32_t Win32Os::GetPrivateProfileIntW(const char16_t* section, const char16_t* key,
+                                             std::int32_t fallback, const char16_t* file) {
+  return ::GetPrivateProfileIntW(Wide(section), Wide(key), fallback, Wide(file));
+}
+bool Win32Os::WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
+                                         const char16_t* value, const char16_t* file) {
+  return ::WritePrivateProfileStringW(Wide(section), Wide(key), Wide(value), Wide(file)) != FALSE;
+}
+
+// ---- Modules ----------------------------------------------------------------
+
+Handle Win32Os::LoadLibraryW(const char16_t* file) {
+  return reinterpret_cast<Handle>(::LoadLibraryW(Wide(file)));
+}
+std::uintptr_t Win32Os::GetProcAddress(Handle module, const char* routine) {
+  return reinterpret_cast<std::uintptr_t>(
+      ::GetProcAddress(reinterpret_cast<HMODULE>(module), routine));
+}
+
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+  HMODULE module = ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module != nullptr || ::GetLastError() != ERROR_INVALID_PARAMETER) return module;
+  // A system without the search flags: the DLL named by its full path in the
+  // system folder.
+  wchar_t path[MAX_PATH];
+  const UINT n = ::GetSystemDirectoryW(path, MAX_PATH);
+  const size_t nameLength = ::lstrlenW(name);
+  if (n == 0 || n + 1 + nameLength >= MAX_PATH) return nullptr;
+  path[n] = L'\\';
+  ::lstrcpyW(path + n + 1, name);
+  return ::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+// ---- Releases ---------------------------------------------------------------
+
+bool Win32Os::CloseHandle(Handle object) { return ::CloseHandle(ToWin(object)) != FALSE; }
+bool Win32Os::FindClose(Handle find) { return ::FindClose(ToWin(find)) != FALSE; }
+bool Win32Os::FreeLibrary(Handle module) {
+  return ::FreeLibrary(reinterpret_cast<HMODULE>(module)) != FALSE;
+}
+
+Os& RealOs() {
+  static Win32Os os;
+  return os;
+}
+
+}  // namespace WIN32API_Library::platform

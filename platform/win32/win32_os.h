@@ -1,0 +1,44 @@
+// The seam's Windows implementation: one class, its calls defined by concern
+// in the files beside this one.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/os.h"
+
+namespace WIN32API_Library::platform {
+
+#define TAV_WIN32_DECLARE(Result, Name, Parameters, Arguments, Failure) \
+  Result Name Parameters override;
+#define TAV_WIN32_DECLARE_VOID(Name, Parameters, Arguments) void Name Parameters override;
+
+class Win32Os final : public Os {
+ public:
+  TAV_OS_CALLS(TAV_WIN32_DECLARE, TAV_WIN32_DECLARE, TAV_WIN32_DECLARE_VOID)
+  std::uint32_t LastError() override { return ::GetLastError(); }
+  void SetLastError(std::uint32_t code) override { ::SetLastError(code); }
+};
+
+#undef TAV_WIN32_DECLARE
+#undef TAV_WIN32_DECLARE_VOID
+
+inline HANDLE ToWin(Handle h) { return reinterpret_cast<HANDLE>(h); }
+inline Handle FromWin(HANDLE h) { return reinterpret_cast<Handle>(h); }
+inline HWND ToHwnd(WindowHandle w) { return reinterpret_cast<HWND>(w); }
+inline const wchar_t* Wide(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }
+inline wchar_t* Wide(char16_t* s) { return reinterpret_cast<wchar_t*>(s); }
+inline const wchar_t* Wide(const std::u16string& s) { return Wide(s.c_str()); }
+
+// The reason a failed HRESULT gives: the system error code it wraps, or the
+// HRESULT itself, as GetLastError may hold either.
+inline std::uint32_t ReasonOf(HRESULT hr) {
+  return HRESULT_FACILITY(hr) == FACILITY_WIN32 ? std::uint32_t(HRESULT_CODE(hr))
+                                                : std::uint32_t(hr);
+}
+
+// A system DLL that the program does not import, bound at run time from the
+// system folder alone, never from the program's folder; null when it cannot
+// be loaded, with the reason left.
+HMODULE LoadSystemLibrary(const wchar_t* name);
+
+}  // namespace WIN32API_Library::platform
