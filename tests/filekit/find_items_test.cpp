@@ -1,14 +1,17 @@
 // The find-file emulation on a scripted machine: the system's route with the
-// pattern it is handed, the emulated levels of the network, and the stack of
-// open emulated searches.
+// pattern it is handed, the emulated levels of the network, the stack of open
+// emulated searches, and the reason a caller reads after each failure.
 #include "WIN32API_Library/find_items.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/win32_values.h"
 #include "tests/support/printable.h"
 #include "tests/support/scripted_network.h"
 
@@ -17,7 +20,10 @@ namespace {
 
 using checks::Printable;
 using checks::ScriptedNetworkOs;
+using platform::Fault;
+using platform::RecordingOs;
 using platform::ScopedOs;
+namespace win32 = platform::win32;
 
 constexpr std::uint32_t kFolder = 0x10;
 constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFF;
@@ -65,6 +71,8 @@ struct Machine : ScriptedNetworkOs {
   }
 
   // The system's own search: one scripted answer, the patterns it was handed.
+  // It leaves the reasons the system leaves: nothing found, no more names, a
+  // handle it does not know.
   std::vector<std::u16string> patterns;
   std::vector<platform::Handle> nextCalls, closeCalls;
   platform::Handle systemHandle = platform::kInvalidHandle;
@@ -74,7 +82,7 @@ struct Machine : ScriptedNetworkOs {
   platform::Handle FindFirstFileW(const char16_t* pattern, platform::FindDataW* data) override {
     patterns.emplace_back(pattern);
     if (systemHandle == platform::kInvalidHandle || systemNames.empty())
-      return platform::kInvalidHandle;
+      return NotFound(platform::kInvalidHandle);
     systemNext = 1;
     data->fileName = systemNames[0];
     data->alternateFileName = u"SHORT~1.TXT";
@@ -84,14 +92,21 @@ struct Machine : ScriptedNetworkOs {
   }
   bool FindNextFileW(platform::Handle h, platform::FindDataW* data) override {
     nextCalls.push_back(h);
-    if (h != systemHandle || systemNext >= systemNames.size()) return false;
+    if (h != systemHandle) return Refused(win32::kErrorInvalidHandle);
+    if (systemNext >= systemNames.size()) return Refused(win32::kErrorNoMoreFiles);
     *data = {};
     data->fileName = systemNames[systemNext++];
     return true;
   }
   bool FindClose(platform::Handle h) override {
     closeCalls.push_back(h);
-    return h == systemHandle;
+    return h == systemHandle || Refused(win32::kErrorInvalidHandle);
+  }
+
+ private:
+  bool Refused(std::uint32_t reason) {
+    SetLastError(reason);
+    return false;
   }
 };
 
@@ -300,6 +315,117 @@ TEST_F(FindItems, EmulatedSearchesFormAStack) {
   // -1 and 0 were never emulated handles.
   EXPECT_EQ(FindNextItem(-1, d), 0);
   EXPECT_EQ(FindCloseItem(0), 0);
+}
+
+// What the caller reads after each failure: the reason of the system's search
+// on the folder route, the enumeration's on the network route when it listed
+// nothing, "not found" when it listed names but none matched, "no more" at
+// the end of an emulated search, "invalid handle" for an older one. Closing
+// an emulated search is no failure, whatever it answers.
+TEST_F(FindItems, AFailureLeavesTheReasonOfTheStepThatFailed) {
+  constexpr std::uint32_t kUnset = 0xDEAD;
+  struct Outcome {
+    std::int64_t result;
+    std::uint32_t reason;
+  };
+  // The result of the last step and the reason it leaves.
+  const auto last = [](RecordingOs& os, const std::function<std::int64_t()>& step) {
+    os.SetLastError(kUnset);
+    const std::int64_t result = step();
+    return Outcome{result, os.LastError()};
+  };
+  struct Row {
+    const char* what;
+    std::optional<Fault> fault;
+    std::function<Outcome(RecordingOs&)> run;
+    Outcome want;
+  };
+  FindData d;
+  const auto firstItem = [&](std::u16string_view path) { return FindFirstItem(path, d); };
+  const Row kRows[] = {
+      // The folder route: the system's search.
+      {"the system finds nothing", std::nullopt,
+       [&](RecordingOs& os) {
+         machine.systemNames.clear();
+         return last(os, [&] { return firstItem(u"C:\\dir\\*.none"); });
+       },
+       {-1, win32::kErrorFileNotFound}},
+      {"the system's search fails", Fault{"FindFirstFileW", 0, {}, win32::kErrorAccessDenied},
+       [&](RecordingOs& os) { return last(os, [&] { return firstItem(u"C:\\dir\\*"); }); },
+       {-1, win32::kErrorAccessDenied}},
+      {"the end of the system's search", std::nullopt,
+       [&](RecordingOs& os) {
+         const FindHandle h = firstItem(u"C:\\dir\\*");
+         EXPECT_EQ(FindNextItem(h, d), 1);
+         const Outcome o = last(os, [&] { return FindNextItem(h, d); });
+         FindCloseItem(h);
+         return o;
+       },
+       {0, win32::kErrorNoMoreFiles}},
+      {"the system's next name fails", Fault{"FindNextFileW", 0},
+       [&](RecordingOs& os) {
+         const FindHandle h = firstItem(u"C:\\dir\\*");
+         const Outcome o = last(os, [&] { return FindNextItem(h, d); });
+         FindCloseItem(h);
+         return o;
+       },
+       {0, platform::kInjectedFailure}},
+      {"the system's close fails", Fault{"FindClose", 0},
+       [&](RecordingOs& os) {
+         const FindHandle h = firstItem(u"C:\\dir\\*");
+         return last(os, [&] { return FindCloseItem(h); });
+       },
+       {0, platform::kInjectedFailure}},
+      // The network route: the emulation.
+      {"a server's names listed, none matching", std::nullopt,
+       [&](RecordingOs& os) { return last(os, [&] { return firstItem(u"\\\\SRV\\q*"); }); },
+       {-1, win32::kErrorFileNotFound}},
+      {"a server the network does not know", std::nullopt,
+       [&](RecordingOs& os) { return last(os, [&] { return firstItem(u"\\\\NOSUCH\\*"); }); },
+       {-1, 67 /* ERROR_BAD_NET_NAME, the scripted refusal */}},
+      {"a container the network does not know", std::nullopt,
+       [&](RecordingOs& os) { return last(os, [&] { return firstItem(u"NOSUCH\\*"); }); },
+       {-1, 67}},
+      {"no network", Fault{"WNetOpenEnumW", -1, {}, win32::kErrorNoNetwork},
+       [&](RecordingOs& os) { return last(os, [&] { return firstItem(u"WORKGROUP\\*"); }); },
+       {-1, win32::kErrorNoNetwork}},
+      {"the end of an emulated search", std::nullopt,
+       [&](RecordingOs& os) {
+         const FindHandle h = firstItem(u"\\\\SRV\\d*");
+         EXPECT_EQ(FindNextItem(h, d), 2);
+         const Outcome o = last(os, [&] { return FindNextItem(h, d); });
+         FindCloseItem(h);
+         return o;
+       },
+       {0, win32::kErrorNoMoreFiles}},
+      {"an emulated search that is not the newest", std::nullopt,
+       [&](RecordingOs& os) {
+         const FindHandle older = firstItem(u"WORKGROUP\\*");
+         const FindHandle newer = firstItem(u"NetA\\*");
+         const Outcome o = last(os, [&] { return FindNextItem(older, d); });
+         FindCloseItem(newer);
+         FindCloseItem(older);
+         return o;
+       },
+       {0, win32::kErrorInvalidHandle}},
+      {"closing the only emulated search: none left open", std::nullopt,
+       [&](RecordingOs& os) {
+         const FindHandle h = firstItem(u"WORKGROUP\\*");
+         return last(os, [&] { return FindCloseItem(h); });
+       },
+       {0, win32::kErrorSuccess}},
+  };
+  machine.systemHandle = 0x4444;
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(r.what);
+    machine.systemNames = {u"a.txt", u"b.txt"};
+    RecordingOs os(machine);
+    if (r.fault) os.AddFault(*r.fault);
+    ScopedOs use(os);
+    const Outcome got = r.run(os);
+    EXPECT_EQ(got.result, r.want.result);
+    EXPECT_EQ(got.reason, r.want.reason);
+  }
 }
 
 }  // namespace

@@ -1,24 +1,36 @@
 // Settings files on a scripted machine: the file name each call hands to the
-// platform, every kind of value as the text written, and every kind of default
-// as the platform receives it.
+// platform, every kind of value as the text written, every kind of default as
+// the platform receives it, the texts the ANSI code page of the files cannot
+// spell, a text read cut to the bytes the files count, and the reason a caller
+// reads after a write that fails.
 #include "WIN32API_Library/settings_files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/standin/standin_os.h"
+#include "platform/win32_values.h"
+#include "tests/support/printable.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::Printable;
+using platform::Fault;
+using platform::RecordingOs;
 using platform::ScopedOs;
 using platform::ScriptedOs;
+using platform::Utf8;
+namespace win32 = platform::win32;
+using Read = std::variant<std::int32_t, std::u16string>;
 
-// Records each profile call's texts; reads answer with the default.
+// Records each profile call's texts in UTF-8; reads answer with the default,
+// as for a key the file does not hold.
 class ProfileMachine : public ScriptedOs {
  public:
   struct Call {
@@ -28,44 +40,55 @@ class ProfileMachine : public ScriptedOs {
   };
   ProfileMachine() { moduleFileName = uR"(C:\prog\tool.exe)"; }
 
-  bool WritePrivateProfileStringA(const char* s, const char* k, const char* v,
-                                  const char* f) override {
-    writes.push_back({s, k, v, f});
+  bool WritePrivateProfileStringW(const char16_t* s, const char16_t* k, const char16_t* v,
+                                  const char16_t* f) override {
+    writes.push_back({Utf8(s), Utf8(k), Utf8(v), Utf8(f)});
     return true;
   }
-  std::uint32_t GetPrivateProfileIntA(const char* s, const char* k, std::int32_t d,
-                                      const char* f) override {
-    reads.push_back({s, k, "", f, d});
+  std::uint32_t GetPrivateProfileIntW(const char16_t* s, const char16_t* k, std::int32_t d,
+                                      const char16_t* f) override {
+    reads.push_back({Utf8(s), Utf8(k), "", Utf8(f), d});
     return std::uint32_t(d);
   }
-  std::uint32_t GetPrivateProfileStringA(const char* s, const char* k, const char* d, char* b,
-                                         std::uint32_t n, const char* f) override {
-    reads.push_back({s, k, d, f, 0, n});
-    const std::size_t length = std::min<std::size_t>(std::strlen(d), n - 1);
-    std::memcpy(b, d, length);
-    b[length] = '\0';
+  // The default, cut as the platform cuts it to the buffer: at most size - 1
+  // code units and a NUL.
+  std::uint32_t GetPrivateProfileStringW(const char16_t* s, const char16_t* k, const char16_t* d,
+                                         char16_t* b, std::uint32_t n, const char16_t* f) override {
+    reads.push_back({Utf8(s), Utf8(k), Utf8(d), Utf8(f), 0, n});
+    const std::u16string_view fallback(d);
+    const std::size_t length = std::min<std::size_t>(fallback.size(), n - 1);
+    std::copy_n(fallback.begin(), length, b);
+    b[length] = u'\0';
     return std::uint32_t(length);
   }
 
   std::vector<Call> writes, reads;
 };
 
+// The file is reached by its real name, also one the code page of the files
+// cannot spell (the stand-in's is Latin-1): the name is no text of the file.
 TEST(SettingsFiles, NamesWithoutARootAreInTheProgramFolder) {
+  const std::u16string kProgram = uR"(C:\prog\tool.exe)";
   const struct {
     std::u16string in;
     std::string file;
+    std::u16string program;
   } cases[] = {
-      {u"a.ini", R"(C:\prog\a.ini)"},
-      {uR"(conf\a.ini)", R"(C:\prog\conf\a.ini)"},
-      {uR"(\a.ini)", R"(C:\prog\\a.ini)"},
-      {u"/a.ini", R"(C:\prog\/a.ini)"},
-      {uR"(C:\data\a.ini)", R"(C:\data\a.ini)"},
-      {u"C:a.ini", "C:a.ini"},
-      {uR"(\\server\share\a.ini)", R"(\\server\share\a.ini)"},
+      {u"a.ini", R"(C:\prog\a.ini)", kProgram},
+      {uR"(conf\a.ini)", R"(C:\prog\conf\a.ini)", kProgram},
+      {uR"(\a.ini)", R"(C:\prog\\a.ini)", kProgram},
+      {u"/a.ini", R"(C:\prog\/a.ini)", kProgram},
+      {uR"(C:\data\a.ini)", R"(C:\data\a.ini)", kProgram},
+      {u"C:a.ini", "C:a.ini", kProgram},
+      {uR"(\\server\share\a.ini)", R"(\\server\share\a.ini)", kProgram},
+      {u"\uD0ED.ini", "C:\\prog\\\xED\x83\xAD.ini", kProgram},
+      {u"C:\\\U0001F3B5\\a.ini", "C:\\\xF0\x9F\x8E\xB5\\a.ini", kProgram},
+      {u"a.ini", "C:\\\xED\x83\xAD\\a.ini", u"C:\\\uD0ED\\tool.exe"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     ProfileMachine machine;
+    machine.moduleFileName = c.program;
     ScopedOs use(machine);
     EXPECT_NE(WriteIniValue(c.in, u"s", u"k", u"v"), 0);
     ReadIniValue(c.in, u"s", u"k", 0, true);
@@ -78,14 +101,113 @@ TEST(SettingsFiles, NamesWithoutARootAreInTheProgramFolder) {
   }
 }
 
-TEST(SettingsFiles, AnEmptyNameWritesNothingAndReadsTheDefault) {
-  ProfileMachine machine;
-  ScopedOs use(machine);
-  EXPECT_EQ(WriteIniValue(u"", u"s", u"k", u"v"), 0);
-  EXPECT_TRUE(machine.writes.empty());
-  EXPECT_EQ(ReadIniValue(u"", u"s", u"k", 7, true), (std::variant<std::int32_t, std::u16string>(7)));
-  ASSERT_EQ(machine.reads.size(), 1u);
-  EXPECT_EQ(machine.reads[0].file, R"(C:\prog\)");
+// A write that writes nothing answers 0 and leaves its reason: an empty file
+// name (87); a section, key or value the code page of the files cannot spell,
+// never written as a look-alike (1113); the platform's refusal, whatever its
+// reason.
+TEST(SettingsFiles, AWriteThatFailsLeavesItsReason) {
+  constexpr std::uint32_t kUnset = 0xDEAD;
+  const struct {
+    const char* what;
+    std::u16string file, section, key;
+    Value value;
+    std::optional<std::uint32_t> platformFails;  // the reason the write call fails with
+    std::int32_t result;
+    std::uint32_t reason;
+    std::size_t writesMade;
+  } cases[] = {
+      {"written", u"a.ini", u"s", u"k", u"v", std::nullopt, 1, kUnset, 1},
+      {"accented Latin, which the code page spells", u"a.ini", u"caf\u00E9", u"k\u00E9",
+       u"\u00E9t\u00E9", std::nullopt, 1, kUnset, 1},
+      {"an empty file name", u"", u"s", u"k", u"v", std::nullopt, 0,
+       win32::kErrorInvalidParameter, 0},
+      {"a section of Hangul", u"a.ini", u"\uD0ED", u"k", u"v", std::nullopt, 0,
+       win32::kErrorNoUnicodeTranslation, 0},
+      {"a key with an emoji", u"a.ini", u"s", u"k\U0001F3B5", u"v", std::nullopt, 0,
+       win32::kErrorNoUnicodeTranslation, 0},
+      {"a text value of Hangul", u"a.ini", u"s", u"k", u"\uD0ED", std::nullopt, 0,
+       win32::kErrorNoUnicodeTranslation, 0},
+      {"bytes that read as Hangul", u"a.ini", u"s", u"k", Value(Value::Bytes{0xED, 0xD0}),
+       std::nullopt, 0, win32::kErrorNoUnicodeTranslation, 0},
+      {"the file is refused", u"a.ini", u"s", u"k", u"v", win32::kErrorAccessDenied, 0,
+       win32::kErrorAccessDenied, 0},
+      {"the platform's own reason", u"a.ini", u"s", u"k", u"v", platform::kInjectedFailure, 0,
+       platform::kInjectedFailure, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileMachine machine;
+    RecordingOs os(machine);
+    if (c.platformFails) os.AddFault(Fault{"WritePrivateProfileStringW", 0, {}, *c.platformFails});
+    ScopedOs use(os);
+    os.SetLastError(kUnset);
+    EXPECT_EQ(WriteIniValue(c.file, c.section, c.key, c.value), c.result);
+    EXPECT_EQ(os.LastError(), c.reason);
+    EXPECT_EQ(machine.writes.size(), c.writesMade);
+    EXPECT_EQ(os.CallsOf("WritePrivateProfileStringW").size(),
+              c.result == 1 || c.platformFails ? 1u : 0u);
+  }
+}
+
+// A section or key the code page cannot spell is in no file: the read gives
+// the default without asking the platform. The program's folder alone names
+// no file: its read is the platform's.
+TEST(SettingsFiles, ReadsOfWhatNoFileHoldsGiveTheDefault) {
+  const struct {
+    const char* what;
+    std::u16string file, section, key;
+    std::size_t readsMade;
+  } cases[] = {
+      {"a section of Hangul", u"a.ini", u"\uD0ED", u"k", 0},
+      {"a key with an emoji", u"a.ini", u"s", u"\U0001F3B5", 0},
+      {"an empty file name: the program's folder", u"", u"s", u"k", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileMachine machine;
+    ScopedOs use(machine);
+    EXPECT_EQ(ReadIniValue(c.file, c.section, c.key, 7, true), Read(7));
+    EXPECT_EQ(ReadIniValue(c.file, c.section, c.key, u"\uD0ED", false), Read(u"\uD0ED"));
+    ASSERT_EQ(machine.reads.size(), 2 * c.readsMade);
+    for (const auto& read : machine.reads) EXPECT_EQ(read.file, R"(C:\prog\)");
+  }
+}
+
+// A text read holds at most 254 bytes of the code page, in whole characters:
+// fewer characters where they take two bytes each. A text the code page
+// cannot spell is given as the wide call read it.
+TEST(SettingsFiles, ATextReadIsCutTo254BytesOfTheCodePage) {
+  const std::u16string kana(200, u'\u3042');
+  const struct {
+    const char* what;
+    bool doubleByte;
+    std::u16string stored;
+    std::u16string want;
+  } cases[] = {
+      {"single-byte, cut by the buffer", false, std::u16string(300, u'x'),
+       std::u16string(254, u'x')},
+      {"double-byte", true, kana, std::u16string(127, u'\u3042')},
+      {"double-byte after one single-byte", true, u"x" + kana,
+       u"x" + std::u16string(126, u'\u3042')},
+      {"double-byte, 254 bytes exactly", true, std::u16string(127, u'\u3042'),
+       std::u16string(127, u'\u3042')},
+      {"single-byte under a double-byte code page", true, std::u16string(254, u'y'),
+       std::u16string(254, u'y')},
+      {"not spelled by the code page", false, std::u16string(200, u'\uD0ED'),
+       std::u16string(200, u'\uD0ED')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileMachine machine;
+    machine.wideAnsi = c.doubleByte;
+    ScopedOs use(machine);
+    // The stand-in answers with the default, as for a key the file lacks.
+    const Read read = ReadIniValue(u"a.ini", u"s", u"k", c.stored, false);
+    ASSERT_TRUE(std::holds_alternative<std::u16string>(read));
+    EXPECT_EQ(Printable(std::get<std::u16string>(read)), Printable(c.want));
+    ASSERT_EQ(machine.reads.size(), 1u);
+    EXPECT_EQ(machine.reads[0].size, 255u);
+  }
 }
 
 TEST(SettingsFiles, EveryKindOfValueIsWrittenAsText) {

@@ -1,7 +1,8 @@
 // The shell toolkit through stand-ins of the seam: the dialog description and
 // its callback, the members called on the shell object with the kinds of the
 // values passed, a failure at every step of a shortcut, the release of every
-// object, the errors of a command, and the library probe's loads and frees.
+// object, the errors of a command, the library probe's loads and frees, and
+// the reason a caller reads after each failure.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,6 +16,7 @@
 #include "WIN32API_Library/shortcuts.h"
 #include "WIN32API_Library/system_probes.h"
 #include "platform/standin/standin_os.h"
+#include "platform/win32_values.h"
 #include "tests/support/printable.h"
 
 namespace WIN32API_Library {
@@ -24,9 +26,16 @@ using checks::Printable;
 using platform::AutomationError;
 using platform::AutomationObject;
 using platform::AutomationValue;
-using platform::BrowseInfoA;
+using platform::BrowseInfoW;
+using platform::Fault;
+using platform::RecordingOs;
 using platform::ScriptedOs;
+using platform::Utf8;
 using platform::WindowHandle;
+namespace win32 = platform::win32;
+
+// What the last error holds before the call under test: no step leaves it.
+constexpr std::uint32_t kUnset = 0xDEAD;
 
 // A text as readable ASCII: printable ASCII as it is, any other code unit as
 // \uXXXX.
@@ -43,18 +52,19 @@ constexpr std::uint32_t kBffmSelChanged = 2;
 constexpr WindowHandle kDialogWindow = 0x7A50;
 
 // A dialog that records its description, sends its callback the messages a
-// dialog sends when it opens, and returns the item it is told to.
+// dialog sends when it opens, and returns the item it is told to. The path
+// call fails for a virtual folder as the real seam does: "path not found".
 class DialogOs : public ScriptedOs {
  public:
-  void* chosen = nullptr;           // what the dialog returns; null: the user cancels
-  std::optional<std::string> path;  // what the path call writes; none: a virtual folder
+  void* chosen = nullptr;              // what the dialog returns; null: the user cancels
+  std::optional<std::u16string> path;  // what the path call writes; none: a virtual folder
 
-  std::vector<BrowseInfoA> opened;
+  std::vector<BrowseInfoW> opened;
   std::vector<std::int32_t> callbackResults;
-  std::vector<std::string> sent;  // "window message wParam text"
+  std::vector<std::string> sent;  // "window message wParam text", the text in UTF-8
   std::vector<const void*> pathAsked, freed;
 
-  void* SHBrowseForFolderA(const BrowseInfoA& info) override {
+  void* SHBrowseForFolderW(const BrowseInfoW& info) override {
     opened.push_back(info);
     if (info.callback) {
       for (std::uint32_t message : {kBffmInitialized, kBffmSelChanged}) {
@@ -65,102 +75,122 @@ class DialogOs : public ScriptedOs {
   }
   bool SHGetPathFromIDListW(const void* list, char16_t* buffer) override {
     pathAsked.push_back(list);
-    if (!path) return false;
+    if (!path) {
+      SetLastError(win32::kErrorPathNotFound);
+      return false;
+    }
     std::copy(path->begin(), path->end(), buffer);
     buffer[path->size()] = u'\0';
     return true;
   }
   void FreeItemIdList(void* list) override { freed.push_back(list); }
-  std::intptr_t SendMessageA(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+  std::intptr_t SendMessageW(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                              std::intptr_t lParam) override {
     sent.push_back(std::to_string(window) + " " + std::to_string(message) + " " +
-                   std::to_string(wParam) + " " + reinterpret_cast<const char*>(lParam));
+                   std::to_string(wParam) + " " + Utf8(reinterpret_cast<const char16_t*>(lParam)));
     return 1;
   }
 };
 
 TEST(FolderDialog, DescribesTheDialogSelectsTheStartFolderAndFreesTheItem) {
-  char item = 0, rootItem = 0;                                   // stand for item identifier lists
-  const std::string longPath = "C:\\" + std::string(1020, 'x');  // 1023 characters and the NUL
+  char item = 0, rootItem = 0;  // stand for item identifier lists
+  const std::u16string longPath = u"C:\\" + std::u16string(1020, u'x');  // 1023 and the NUL
   struct Case {
     const char* name;
     bool fromRoot;
     const void* root;
     void* chosen;
-    std::optional<std::string> path;
+    std::optional<std::u16string> path;
+    std::optional<Fault> fault;
     std::u16string want;
+    std::uint32_t reason;  // kUnset where a folder is chosen
   };
   const Case kCases[] = {
-      {"a folder chosen", false, nullptr, &item, "C:\\chosen", u"C:\\chosen"},
-      {"cancelled: the free routine gets 0", false, nullptr, nullptr, std::nullopt, u""},
-      {"a virtual folder chosen", false, nullptr, &item, std::nullopt, u""},
-      {"a path that fills the 1024 places", false, nullptr, &item, longPath,
-       std::u16string(longPath.begin(), longPath.end())},
-      {"from root 0", true, nullptr, &item, "C:\\chosen", u"C:\\chosen"},
-      {"from a root item", true, &rootItem, &item, "C:\\chosen", u"C:\\chosen"},
-      {"from a root item, cancelled", true, &rootItem, nullptr, std::nullopt, u""},
+      {"a folder chosen", false, nullptr, &item, u"C:\\chosen", {}, u"C:\\chosen", kUnset},
+      {"cancelled: the free routine gets 0", false, nullptr, nullptr, std::nullopt, {}, u"",
+       win32::kErrorCancelled},
+      {"the dialog cannot show itself: as a cancel", false, nullptr, &item, u"C:\\chosen",
+       Fault{"SHBrowseForFolderW", 0}, u"", win32::kErrorCancelled},
+      {"a virtual folder chosen", false, nullptr, &item, std::nullopt, {}, u"",
+       win32::kErrorPathNotFound},
+      {"the path of the chosen folder cannot be read", false, nullptr, &item, u"C:\\chosen",
+       Fault{"SHGetPathFromIDListW", 0, {}, win32::kErrorAccessDenied}, u"",
+       win32::kErrorAccessDenied},
+      {"a path that fills the 1024 places", false, nullptr, &item, longPath, {}, longPath, kUnset},
+      {"a path the code page cannot spell", false, nullptr, &item, u"C:\\\uD0ED\U0001F3B5", {},
+       u"C:\\\uD0ED\U0001F3B5", kUnset},
+      {"from root 0", true, nullptr, &item, u"C:\\chosen", {}, u"C:\\chosen", kUnset},
+      {"from a root item", true, &rootItem, &item, u"C:\\chosen", {}, u"C:\\chosen", kUnset},
+      {"from a root item, cancelled", true, &rootItem, nullptr, std::nullopt, {}, u"",
+       win32::kErrorCancelled},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    DialogOs os;
-    os.wideAnsi = true;
-    os.chosen = c.chosen;
-    os.path = c.path;
+    DialogOs dialog;
+    dialog.chosen = c.chosen;
+    dialog.path = c.path;
+    RecordingOs os(dialog);
+    if (c.fault) os.AddFault(*c.fault);
     platform::ScopedOs use(os);
-    // Both spelled by the stand-in's double-byte code page (code units below 0x8000).
-    const std::u16string title = u"フォルダのパス";
-    const std::u16string start = u"C:\\スタート";
+    const std::u16string title = u"\u30D5\u30A9\u30EB\u30C0\u306E\u30D1\u30B9";
+    const std::u16string start = u"C:\\\u30B9\u30BF\u30FC\u30C8";
     const WindowHandle owner = 0x1234;
     const std::uint32_t flags = 0x41;
 
+    os.SetLastError(kUnset);
     const std::u16string got =
         c.fromRoot ? BrowseForFolderFromRoot(owner, title, reinterpret_cast<std::intptr_t>(c.root),
                                              flags, start)
                    : BrowseForFolder(owner, title, start, flags);
     EXPECT_EQ(Printable(got), Printable(c.want));
+    EXPECT_EQ(os.LastError(), c.reason);
     EXPECT_EQ(BrowseStartPath, start);
 
-    ASSERT_EQ(os.opened.size(), 1u);
-    const BrowseInfoA& info = os.opened[0];
+    if (c.fault && c.fault->function == "SHBrowseForFolderW") {
+      EXPECT_TRUE(dialog.opened.empty());
+      EXPECT_EQ(dialog.freed, std::vector<const void*>{nullptr}) << "what it answered is freed";
+      continue;
+    }
+    ASSERT_EQ(dialog.opened.size(), 1u);
+    const BrowseInfoW& info = dialog.opened[0];
     EXPECT_EQ(info.owner, owner);
     EXPECT_EQ(info.root, c.root);
-    EXPECT_EQ(info.title, *os.AnsiFromText(title));
+    EXPECT_EQ(Printable(info.title), Printable(title));
     EXPECT_EQ(info.flags, flags);
     EXPECT_EQ(info.callback, &BrowseCallback);
     EXPECT_EQ(info.callbackData, 0);
-    // The start folder in ANSI with BFFM_SETSELECTIONA, its path flag set; the
-    // other message is ignored; the callback always answers 0.
-    EXPECT_EQ(os.sent, std::vector<std::string>{"31312 1126 1 " + *os.AnsiFromText(start)});
-    EXPECT_EQ(os.callbackResults, (std::vector<std::int32_t>{0, 0}));
+    // The start folder with BFFM_SETSELECTIONW, its path flag set; the other
+    // message is ignored; the callback always answers 0.
+    EXPECT_EQ(dialog.sent, std::vector<std::string>{"31312 1127 1 " + Utf8(start)});
+    EXPECT_EQ(dialog.callbackResults, (std::vector<std::int32_t>{0, 0}));
 
-    EXPECT_EQ(os.pathAsked,
-              c.chosen ? std::vector<const void*>{c.chosen} : std::vector<const void*>{});
-    EXPECT_EQ(os.freed, std::vector<const void*>{c.chosen}) << "freed once, also when 0";
+    EXPECT_EQ(os.CallsOf("SHGetPathFromIDListW").size(), c.chosen ? 1u : 0u);
+    EXPECT_EQ(dialog.freed, std::vector<const void*>{c.chosen}) << "freed once, also when 0";
   }
 }
 
-// A title or start folder that the code page cannot spell is never shown or
-// sent with substitutes: no dialog under another title (answered as a dialog
-// that fails), no look-alike folder preselected.
-TEST(FolderDialog, TextsTheCodePageCannotSpellAreNotSubstituted) {
+// The title and the start folder reach the dialog as they are, also where the
+// code page cannot spell them: none is replaced by a look-alike or dropped.
+TEST(FolderDialog, TitlesAndStartFoldersOfAnyNameAreShownAsTheyAre) {
+  const std::u16string kTexts[] = {
+      u"\uD0ED\uD50C\uB808\uC774\uC5B4",  // Hangul
+      u"\u8FBC\u307F",                      // a kanji the Korean code page lacks
+      u"caf\u00E9-\u00DF",                  // accented Latin
+      u"a\u00A5b\u20A9c",                   // currency signs some code pages put at "\\"
+      u"\U0001F3B5",                         // outside the 16-bit range
+  };
   char item = 0;
-  {
+  for (const std::u16string& text : kTexts) {
+    SCOPED_TRACE(Printable(text));
     DialogOs os;  // the stand-in's code page is Latin-1
     os.chosen = &item;
-    os.path = "C:\\chosen";
+    os.path = u"C:\\" + text;
     platform::ScopedOs use(os);
-    EXPECT_EQ(Printable(BrowseForFolder(0, u"Choose \U0001F3B5", u"C:\\start", 0)), Printable(u""));
-    EXPECT_TRUE(os.opened.empty());
-  }
-  {
-    DialogOs os;
-    os.chosen = &item;
-    os.path = "C:\\chosen";
-    platform::ScopedOs use(os);
-    EXPECT_EQ(Printable(BrowseForFolder(0, u"Choose", u"C:\\\uD0ED", 0)), Printable(u"C:\\chosen"));
+    const std::u16string start = u"C:\\" + text;
+    EXPECT_EQ(Printable(BrowseForFolder(0, u"Choose " + text, start, 0)), Printable(start));
     ASSERT_EQ(os.opened.size(), 1u);
-    EXPECT_TRUE(os.sent.empty()) << "nothing preselected";
-    EXPECT_EQ(os.callbackResults, (std::vector<std::int32_t>{0, 0}));
+    EXPECT_EQ(Printable(os.opened[0].title), Printable(u"Choose " + text));
+    EXPECT_EQ(os.sent, std::vector<std::string>{"31312 1127 1 " + Utf8(start)});
   }
 }
 
@@ -200,28 +230,12 @@ std::string Describe(const Value& v) {
   return "?";
 }
 
-std::string Describe(const AutomationValue& v) {
-  switch (v.kind) {
-    case AutomationValue::Kind::Empty:
-      return "Empty";
-    case AutomationValue::Kind::Text:
-      return "Text " + Readable(v.text);
-    case AutomationValue::Kind::Integer:
-      return "Integer " + std::to_string(v.integer);
-    case AutomationValue::Kind::Object:
-      return "Object";
-    case AutomationValue::Kind::Any:
-      return Describe(v.any);
-  }
-  return "?";
-}
-
 class StandInObject : public AutomationObject {
  public:
   explicit StandInObject(ObjectLog& log) : log_(log) { ++log_.alive; }
   ~StandInObject() override { --log_.alive; }
 
-  bool Call(std::u16string_view name, const std::vector<AutomationValue>& args, bool,
+  bool Call(std::u16string_view name, const std::vector<Value>& args, bool,
             AutomationValue* result, AutomationError* error) override {
     std::string call = Readable(name) + "(";
     for (size_t i = 0; i < args.size(); ++i) call += (i ? ", " : "") + Describe(args[i]);
@@ -229,16 +243,13 @@ class StandInObject : public AutomationObject {
     if (Fails(name, error)) return false;
     if (result == nullptr) return true;
     if (name == u"CreateShortcut" && !log_.shortcutIsNoObject) {
-      result->kind = AutomationValue::Kind::Object;
       result->object = std::make_shared<StandInObject>(log_);
     } else {
-      result->kind = AutomationValue::Kind::Integer;
-      result->integer = 5;  // what Run of a command may answer
+      result->value = Value(5);  // what Run of a command may answer
     }
     return true;
   }
-  bool Put(std::u16string_view name, const AutomationValue& value,
-           AutomationError* error) override {
+  bool Put(std::u16string_view name, const Value& value, AutomationError* error) override {
     log_.calls.push_back(Readable(name) + "=" + Describe(value));
     return !Fails(name, error);
   }
@@ -253,6 +264,11 @@ class StandInObject : public AutomationObject {
 };
 
 constexpr char kShellId[] = "WScript.Shell";
+// The reason the stand-in's shell leaves when it cannot be made: the class is
+// not registered (REGDB_E_CLASSNOTREG), as the real seam leaves the HRESULT.
+constexpr std::uint32_t kClassNotRegistered = 0x80040154u;
+// A reason a message box may leave of its own, which must not reach the caller.
+constexpr std::uint32_t kBoxReason = 1400;  // ERROR_INVALID_WINDOW_HANDLE
 
 class ShellOs : public ScriptedOs {
  public:
@@ -268,13 +284,17 @@ class ShellOs : public ScriptedOs {
   ShellOs() { moduleFileName = u"C:\\Program Files\\Tav\\TavTool.exe"; }
   std::shared_ptr<AutomationObject> CreateAutomationObject(std::u16string_view id) override {
     created.push_back(Readable(id));
-    if (log.failAt == "(create)") return nullptr;
+    if (log.failAt == "(create)") {
+      SetLastError(kClassNotRegistered);
+      return nullptr;
+    }
     return std::make_shared<StandInObject>(log);
   }
-  int ShowMessageBox(WindowHandle, std::u16string_view text, std::u16string_view caption,
-                     std::uint32_t style) override {
-    boxes.push_back({std::u16string(text), std::u16string(caption), style, log.alive});
-    return 1;
+  int MessageBoxW(WindowHandle, const char16_t* text, const char16_t* caption,
+                  std::uint32_t style) override {
+    boxes.push_back({text, caption, style, log.alive});
+    SetLastError(kBoxReason);
+    return win32::kIdOk;
   }
 };
 
@@ -356,34 +376,48 @@ TEST(MakeShortcut, AFailureAtAnyStepShowsTheBoxAndReleasesEveryObject) {
                                            "WindowStyle=Int32 3",
                                            "Description=Text d",
                                            "Save()"};
+  // The reason left is the system error code an HRESULT of the Win32 facility
+  // (7) wraps, else the object's number as it is; the box shown after the
+  // failure does not change it.
   struct Case {
     const char* name;
     std::string failAt;
     bool shortcutIsNoObject;
     size_t callsMade;  // steps reached, the failing one included
+    std::uint32_t errorNumber;
+    std::uint32_t reason;
   };
   const Case kCases[] = {
-      {"the object cannot be made", "(create)", false, 0},
-      {"CreateShortcut fails", "CreateShortcut", false, 1},
-      {"CreateShortcut gives no object", "", true, 1},
-      {"the target is refused", "TargetPath", false, 2},
-      {"the working folder is refused", "WorkingDirectory", false, 3},
-      {"the icon is refused", "IconLocation", false, 4},
-      {"the hotkey is refused", "Hotkey", false, 5},
-      {"the window style is refused", "WindowStyle", false, 6},
-      {"the description is refused", "Description", false, 7},
-      {"the file cannot be saved", "Save", false, 8},
+      {"the object cannot be made", "(create)", false, 0, 0, kClassNotRegistered},
+      {"CreateShortcut fails", "CreateShortcut", false, 1, 0x80070002u,
+       win32::kErrorFileNotFound},
+      {"CreateShortcut gives no object", "", true, 1, 0, win32::kErrorInvalidHandle},
+      {"the target is refused", "TargetPath", false, 2, 0x80070005u, win32::kErrorAccessDenied},
+      {"the working folder is refused", "WorkingDirectory", false, 3, 0x80070003u,
+       win32::kErrorPathNotFound},
+      {"the icon is refused", "IconLocation", false, 4, 0x80070057u,
+       win32::kErrorInvalidParameter},
+      {"the hotkey is refused", "Hotkey", false, 5, 0x80070057u, win32::kErrorInvalidParameter},
+      {"the window style is refused, an error of the dispatch facility", "WindowStyle", false, 6,
+       0x80020005u, 0x80020005u},
+      {"the description is refused, the object's own number", "Description", false, 7, 1004,
+       1004},
+      {"the file cannot be saved, an error of the control facility", "Save", false, 8,
+       0x800A0035u, 0x800A0035u},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     ShellOs os;
     os.log.failAt = c.failAt;
+    os.log.failure.number = std::int32_t(c.errorNumber);
     os.log.shortcutIsNoObject = c.shortcutIsNoObject;
     platform::ScopedOs use(os);
     const std::u16string path = u"C:\\links\\app.lnk";
+    os.SetLastError(kUnset);
     EXPECT_EQ(
         MakeShortcut(u"C:\\tools\\app.exe", path, u"C:\\work", u"i.ico,0", u"Ctrl+T", 3, u"d"),
         u"");
+    EXPECT_EQ(os.LastError(), c.reason);
     EXPECT_EQ(os.log.calls, std::vector<std::string>(kSteps.begin(),
                                                      kSteps.begin() + std::ptrdiff_t(c.callsMade)));
     ASSERT_EQ(os.boxes.size(), 1u);
@@ -405,8 +439,8 @@ TEST(RunCommand, PassesItsArgumentsAsTheyAreAndReturnsZero) {
   };
   const Case kCases[] = {
       {u"notepad.exe \"a b.txt\" & del x", 1, true,
-       "Run(Text notepad.exe \"a b.txt\" & del x, Integer 1, Boolean true)"},
-      {u"", 0, false, "Run(Text , Integer 0, Boolean false)"},
+       "Run(Text notepad.exe \"a b.txt\" & del x, Int32 1, Boolean true)"},
+      {u"", 0, false, "Run(Text , Int32 0, Boolean false)"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.call);
@@ -452,47 +486,83 @@ TEST(RunCommand, RaisesTheObjectsErrorToTheCaller) {
 // ---------------------------------------------------------------------------
 // The library probe.
 
+// Libraries by file name, each exporting the same routines; loads, look-ups
+// and frees recorded, names in UTF-8. A failing load or look-up leaves the
+// system's reason; a free leaves one of its own, as a release may.
 class LibraryOs : public ScriptedOs {
  public:
   std::map<std::string, platform::Handle> libraries;  // file -> module
   std::set<std::string> routines;                     // what every library exports
   std::vector<std::string> calls;
 
-  platform::Handle LoadLibraryA(const char* file) override {
-    calls.push_back(std::string("load ") + file);
-    auto found = libraries.find(file);
-    return found == libraries.end() ? 0 : found->second;
+  platform::Handle LoadLibraryW(const char16_t* file) override {
+    calls.push_back("load " + Utf8(file));
+    auto found = libraries.find(Utf8(file));
+    if (found != libraries.end()) return found->second;
+    SetLastError(win32::kErrorModuleNotFound);
+    return 0;
   }
-  bool HasProcAddress(platform::Handle module, const char* routine) override {
+  std::uintptr_t GetProcAddress(platform::Handle module, const char* routine) override {
     calls.push_back("look up " + std::to_string(module) + " " + routine);
-    return routines.count(routine) > 0;
+    if (routines.count(routine) > 0) return 0x10001000u;
+    SetLastError(win32::kErrorProcedureNotFound);
+    return 0;
   }
   bool FreeLibrary(platform::Handle module) override {
     calls.push_back("free " + std::to_string(module));
+    SetLastError(win32::kErrorSuccess);
     return true;
   }
 };
 
+// The library's file by its real name, whatever the code page can spell (the
+// stand-in's is Latin-1); the routine's name as the bytes of the export table,
+// refused (1113) when the code page cannot spell it. Every successful load is
+// freed, keeping the reason of a routine that is not there.
 TEST(DllHasRoutine, LoadsLooksUpAndAlwaysFrees) {
   struct Case {
+    const char* what;
     const char16_t* library;
     const char16_t* routine;
+    std::optional<Fault> fault;
     bool want;
+    std::uint32_t reason;  // kUnset where the routine is there
     std::vector<std::string> calls;
   };
   const Case kCases[] = {
-      {u"lib.dll", u"Exported", true, {"load lib.dll", "look up 77 Exported", "free 77"}},
-      {u"lib.dll", u"Other", false, {"load lib.dll", "look up 77 Other", "free 77"}},
-      {u"missing.dll", u"Exported", false, {"load missing.dll"}},
+      {"exported", u"lib.dll", u"Exported", {}, true, kUnset,
+       {"load lib.dll", "look up 77 Exported", "free 77"}},
+      {"not exported", u"lib.dll", u"Other", {}, false, win32::kErrorProcedureNotFound,
+       {"load lib.dll", "look up 77 Other", "free 77"}},
+      {"no such library", u"missing.dll", u"Exported", {}, false, win32::kErrorModuleNotFound,
+       {"load missing.dll"}},
+      {"a library in a folder named in Hangul", u"C:\\\uD0ED\\lib.dll", u"Exported", {}, true,
+       kUnset, {"load C:\\\xED\x83\xAD\\lib.dll", "look up 78 Exported", "free 78"}},
+      {"a library named with an emoji", u"\U0001F3B5.dll", u"Exported", {}, true, kUnset,
+       {"load \xF0\x9F\x8E\xB5.dll", "look up 79 Exported", "free 79"}},
+      {"a routine the code page spells", u"lib.dll", u"Exp\u00F6rted", {}, true, kUnset,
+       {"load lib.dll", "look up 77 Exp\xF6rted", "free 77"}},
+      {"a routine the code page cannot spell", u"lib.dll", u"Exported\uD0ED", {}, false,
+       win32::kErrorNoUnicodeTranslation, {}},
+      {"the load fails", u"lib.dll", u"Exported", Fault{"LoadLibraryW", 0, {}, 1114}, false, 1114,
+       {}},
+      {"the look-up fails", u"lib.dll", u"Exported", Fault{"GetProcAddress", 0}, false,
+       platform::kInjectedFailure, {"load lib.dll", "free 77"}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.calls.back());
-    LibraryOs os;
-    os.libraries["lib.dll"] = 77;
-    os.routines = {"Exported"};
+    SCOPED_TRACE(c.what);
+    LibraryOs library;
+    library.libraries["lib.dll"] = 77;
+    library.libraries["C:\\\xED\x83\xAD\\lib.dll"] = 78;
+    library.libraries["\xF0\x9F\x8E\xB5.dll"] = 79;
+    library.routines = {"Exported", "Exp\xF6rted"};
+    RecordingOs os(library);
+    if (c.fault) os.AddFault(*c.fault);
     platform::ScopedOs use(os);
+    os.SetLastError(kUnset);
     EXPECT_EQ(DllHasRoutine(c.library, c.routine), c.want);
-    EXPECT_EQ(os.calls, c.calls);
+    EXPECT_EQ(os.LastError(), c.reason);
+    EXPECT_EQ(library.calls, c.calls);
   }
 }
 
