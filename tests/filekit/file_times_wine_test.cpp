@@ -1,9 +1,10 @@
 // File times by path against the real file system (Windows builds, run under
-// Wine), with the recording stand-in over the real platform for the calls made
-// and for failures Wine cannot produce (a failing SetFileTime or conversion).
-// Wine keeps no creation time of its own (it reports the last-write time and
-// ignores a new creation time), so what is written as the creation time is
-// checked at the SetFileTime call.
+// Wine with the code pages 932 and 949), with the recording stand-in over the
+// real platform for the calls made and for failures Wine cannot produce (a
+// failing SetFileTime or conversion). Wine keeps no creation time of its own
+// (it reports the last-write time and ignores a new creation time), so what
+// is written as the creation time is checked at the SetFileTime call. After
+// each failure the test reads the reason the caller reads: GetLastError.
 #include "WIN32API_Library/file_times.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,13 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "WIN32API_Library/date_conversion.h"
 #include "platform/standin/standin_os.h"
+#include "tests/support/name_kinds.h"
 #include "tests/support/printable.h"
 #include "tests/support/windows_text.h"
 
@@ -192,22 +195,22 @@ TEST_F(FileTimes, SetWritesTheSelectedTimesAndWritesTheOthersBack) {
                      flags & LastWriteTimeFlag ? newTime : before.lastWrite};
     EXPECT_EQ(capture.set[0], want);
 
-    std::vector<std::string> calls = {"GetFileAttributesExA"};
+    std::vector<std::string> calls = {"GetFileAttributesExW"};
     for (std::int32_t bit : {1, 2, 4}) {
       if (flags & bit) {
         calls.push_back("SystemTimeToFileTime");
         calls.push_back("LocalFileTimeToFileTime");
       }
     }
-    for (const char* call : {"GetFileAttributesA", "CreateFileFullA", "SetFileTime", "CloseHandle"})
+    for (const char* call : {"GetFileAttributesW", "CreateFileW", "SetFileTime", "CloseHandle"})
       calls.push_back(call);
     EXPECT_EQ(os.CallNames(), calls);
-    // Opened for writing, without sharing, as an existing file with the
-    // archive attribute; no security attributes, no template.
-    const std::vector<RecordedCall> opens = os.CallsOf("CreateFileFullA");
+    // Opened by its name, for writing, without sharing, as an existing file
+    // with the archive attribute; no security attributes, no template.
+    const std::vector<RecordedCall> opens = os.CallsOf("CreateFileW");
     ASSERT_EQ(opens.size(), 1u);
-    const std::vector<std::string> openArgs(opens[0].args.begin() + 1, opens[0].args.end());
-    EXPECT_EQ(openArgs, (std::vector<std::string>{"1073741824", "0", "0", "3", "32", "0"}));
+    EXPECT_EQ(opens[0].args, (std::vector<std::string>{platform::Utf8(file_), "1073741824", "0",
+                                                       "0", "3", "32", "0"}));
   }
 }
 
@@ -218,8 +221,11 @@ TEST(FileTimeFlags, TheHighestSelectedTimeIsRead) {
   struct ThreeTimesOs : platform::ForwardingOs {
     ThreeTimesOs() : ForwardingOs(platform::RealOs()) {}
     platform::FileAttributeData data;
-    bool GetFileAttributesExA(const char* path, platform::FileAttributeData* d) override {
-      if (std::string(path) != "C:\\three times") return false;
+    bool GetFileAttributesExW(const char16_t* path, platform::FileAttributeData* d) override {
+      if (std::u16string_view(path) != u"C:\\three times") {
+        ::SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+      }
       *d = data;
       return true;
     }
@@ -257,11 +263,19 @@ TEST(FileTimeFlags, TheHighestSelectedTimeIsRead) {
 
 // A path that cannot be read: error 53 from GetFileDate and SetFileTimeDate,
 // whatever the flags and even with a date that has no file time; nothing from
-// GetFileTimeDate, which leaves the variable as it was.
+// GetFileTimeDate, which leaves the variable as it was; -1 from the opener,
+// with the reason of the attribute query that found nothing.
 TEST_F(FileTimes, UnreadablePathsRaiseFileNotFound) {
-  const std::u16string kPaths[] = {missing_, root_ + u"\\no folder\\a.txt",
-                                   root_ + u"\\bad<name>.txt", u""};
-  for (const std::u16string& path : kPaths) {
+  const struct {
+    std::u16string path;
+    DWORD reason;  // what the opener leaves
+  } kPaths[] = {
+      {missing_, ERROR_FILE_NOT_FOUND},
+      {root_ + u"\\no folder\\a.txt", ERROR_PATH_NOT_FOUND},
+      {root_ + u"\\bad<name>.txt", ERROR_INVALID_NAME},
+      {u"", ERROR_PATH_NOT_FOUND},
+  };
+  for (const auto& [path, reason] : kPaths) {
     SCOPED_TRACE(Printable(path));
     EXPECT_EQ(ErrorNumberOf([&] { GetFileDate(path); }), 53);
     for (std::int32_t flags : {0, 4, 7, 8})
@@ -270,6 +284,9 @@ TEST_F(FileTimes, UnreadablePathsRaiseFileNotFound) {
     double date = 7.25;
     EXPECT_EQ(ErrorNumberOf([&] { GetFileTimeDate(path, date, 7); }), 0);
     EXPECT_EQ(date, 7.25);
+    SetLastError(0);
+    EXPECT_EQ(OpenFileOrFolder(path, GENERIC_READ, 0, 0, OPEN_EXISTING, 0, 0), -1);
+    EXPECT_EQ(GetLastError(), reason);
   }
   EXPECT_FALSE(Exists(missing_));
 }
@@ -284,30 +301,41 @@ TEST_F(FileTimes, SetWithNoTimeSelectedOnlyReadsTheAttributes) {
       ScopedOs installed(os);
       EXPECT_EQ(SetFileTimeDate(file_, 38472.5, flags), 1);
     }
-    EXPECT_EQ(os.CallNames(), std::vector<std::string>{"GetFileAttributesExA"});
+    EXPECT_EQ(os.CallNames(), std::vector<std::string>{"GetFileAttributesExW"});
     EXPECT_EQ(TimesOf(file_), before);
   }
 }
 
-// A file another handle holds open without sharing cannot be opened: 0, and
-// nothing changed.
+// A file another handle holds open without sharing cannot be opened: 0 with
+// the sharing violation as the reason, and nothing changed; the opener gives
+// -1 with the same reason.
 TEST_F(FileTimes, SetOnAFileHeldOpenReturnsZero) {
   const Times before = TimesOf(file_);
   HANDLE held = CreateFileW(Wide(file_), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  for (std::int32_t flags : {4, 7}) EXPECT_EQ(SetFileTimeDate(file_, 50000.25, flags), 0) << flags;
+  for (std::int32_t flags : {4, 7}) {
+    SetLastError(0);
+    EXPECT_EQ(SetFileTimeDate(file_, 50000.25, flags), 0) << flags;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION)) << flags;
+  }
+  SetLastError(0);
+  EXPECT_EQ(OpenFileOrFolder(file_, GENERIC_READ, 0, 0, OPEN_EXISTING, 0, 0), -1);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
   CloseHandle(held);
   EXPECT_EQ(TimesOf(file_), before);
 }
 
 // The failures Wine cannot produce, through the stand-in over the real
-// platform: SetFileTime fails (0, handle closed), the file cannot be opened
-// (0, nothing set), a conversion fails (error 5 before the file is opened),
-// and a date value without a file time (error 5 before the file is opened).
+// platform: SetFileTime fails (0, handle closed, its reason kept across the
+// close), the file cannot be opened (0, nothing set, the open's reason), a
+// conversion fails (error 5 before the file is opened), and a date value
+// without a file time (error 5 before the file is opened).
 TEST_F(FileTimes, FailuresOfTheSetter) {
   struct Row {
     const char* name;
     const char* failing;  // the function whose first call fails, or null
+    DWORD code;           // the reason it fails with
+    bool closeFails;      // the close after it fails too, with a reason of its own
     double date;
     int wantError;
     std::int32_t wantResult;
@@ -315,37 +343,50 @@ TEST_F(FileTimes, FailuresOfTheSetter) {
   };
   const double date = 38472.5;
   const Row kRows[] = {
-      {"SetFileTime fails", "SetFileTime", date, 0, 0,
-       {"GetFileAttributesExA", "SystemTimeToFileTime", "LocalFileTimeToFileTime",
-        "GetFileAttributesA", "CreateFileFullA", "SetFileTime", "CloseHandle"}},
-      {"the file cannot be opened", "CreateFileFullA", date, 0, 0,
-       {"GetFileAttributesExA", "SystemTimeToFileTime", "LocalFileTimeToFileTime",
-        "GetFileAttributesA", "CreateFileFullA"}},
-      {"the opener finds no attributes", "GetFileAttributesA", date, 0, 0,
-       {"GetFileAttributesExA", "SystemTimeToFileTime", "LocalFileTimeToFileTime",
-        "GetFileAttributesA"}},
-      {"the calendar conversion fails", "SystemTimeToFileTime", date, 5, 0,
-       {"GetFileAttributesExA", "SystemTimeToFileTime"}},
-      {"the shift to UTC fails", "LocalFileTimeToFileTime", date, 5, 0,
-       {"GetFileAttributesExA", "SystemTimeToFileTime", "LocalFileTimeToFileTime"}},
-      {"a date before 1601", nullptr, -200000.0, 5, 0,
-       {"GetFileAttributesExA", "SystemTimeToFileTime"}},
-      {"a date that is no number", nullptr, std::numeric_limits<double>::quiet_NaN(), 5, 0,
-       {"GetFileAttributesExA"}},
+      {"SetFileTime fails", "SetFileTime", ERROR_ACCESS_DENIED, false, date, 0, 0,
+       {"GetFileAttributesExW", "SystemTimeToFileTime", "LocalFileTimeToFileTime",
+        "GetFileAttributesW", "CreateFileW", "SetFileTime", "CloseHandle"}},
+      {"SetFileTime fails, and so does the close", "SetFileTime", ERROR_ACCESS_DENIED, true, date,
+       0, 0,
+       {"GetFileAttributesExW", "SystemTimeToFileTime", "LocalFileTimeToFileTime",
+        "GetFileAttributesW", "CreateFileW", "SetFileTime", "CloseHandle"}},
+      {"the file cannot be opened", "CreateFileW", ERROR_SHARING_VIOLATION, false, date, 0, 0,
+       {"GetFileAttributesExW", "SystemTimeToFileTime", "LocalFileTimeToFileTime",
+        "GetFileAttributesW", "CreateFileW"}},
+      {"the opener finds no attributes", "GetFileAttributesW", ERROR_NETNAME_DELETED, false, date,
+       0, 0,
+       {"GetFileAttributesExW", "SystemTimeToFileTime", "LocalFileTimeToFileTime",
+        "GetFileAttributesW"}},
+      {"the calendar conversion fails", "SystemTimeToFileTime", ERROR_INVALID_PARAMETER, false,
+       date, 5, 0, {"GetFileAttributesExW", "SystemTimeToFileTime"}},
+      {"the shift to UTC fails", "LocalFileTimeToFileTime", ERROR_INVALID_PARAMETER, false, date,
+       5, 0, {"GetFileAttributesExW", "SystemTimeToFileTime", "LocalFileTimeToFileTime"}},
+      {"a date before 1601", nullptr, 0, false, -200000.0, 5, 0,
+       {"GetFileAttributesExW", "SystemTimeToFileTime"}},
+      {"a date that is no number", nullptr, 0, false, std::numeric_limits<double>::quiet_NaN(), 5,
+       0, {"GetFileAttributesExW"}},
   };
   for (const Row& r : kRows) {
     SCOPED_TRACE(r.name);
     const Times before = TimesOf(file_);
     RecordingOs os(platform::RealOs());
-    if (r.failing) os.AddFault(Fault{r.failing, 0});
+    if (r.failing) os.AddFault(Fault{r.failing, 0, platform::FaultKind::Fail, r.code});
+    if (r.closeFails) {
+      os.AddFault(Fault{"CloseHandle", 0, platform::FaultKind::Fail, ERROR_INVALID_HANDLE});
+    }
     std::int32_t result = -1;
+    DWORD reason = 0;
     {
       ScopedOs installed(os);
-      EXPECT_EQ(ErrorNumberOf([&] { result = SetFileTimeDate(file_, r.date, LastWriteTimeFlag); }),
+      EXPECT_EQ(ErrorNumberOf([&] {
+                  result = SetFileTimeDate(file_, r.date, LastWriteTimeFlag);
+                  reason = GetLastError();
+                }),
                 r.wantError);
     }
     if (r.wantError == 0) {
       EXPECT_EQ(result, r.wantResult);
+      EXPECT_EQ(reason, r.code) << "the reason of the step that failed";
     }
     EXPECT_EQ(os.CallNames(), r.wantCalls);
     EXPECT_EQ(TimesOf(file_), before);
@@ -371,16 +412,18 @@ TEST_F(FileTimes, FailuresOfTheReaders) {
 }
 
 // The opener never creates anything: a creating disposition on a missing
-// path gives -1 and leaves no file.
+// path gives -1, "file not found", and leaves no file.
 TEST_F(FileTimes, OpenerNeverCreatesAFile) {
   for (DWORD disposition : {CREATE_NEW, CREATE_ALWAYS, OPEN_ALWAYS, OPEN_EXISTING}) {
     SCOPED_TRACE(disposition);
     RecordingOs os(platform::RealOs());
     {
       ScopedOs installed(os);
+      SetLastError(0);
       EXPECT_EQ(OpenFileOrFolder(missing_, GENERIC_WRITE, 0, 0, disposition, 0, 0), -1);
+      EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     }
-    EXPECT_EQ(os.CallNames(), std::vector<std::string>{"GetFileAttributesA"});
+    EXPECT_EQ(os.CallNames(), std::vector<std::string>{"GetFileAttributesW"});
     EXPECT_FALSE(Exists(missing_));
   }
 }
@@ -418,10 +461,156 @@ TEST_F(FileTimes, OpenerOpensFilesAndFolders) {
     EXPECT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(handle), &info));
     EXPECT_EQ((info & HANDLE_FLAG_INHERIT) != 0, r.inherit);
     CloseHandle(reinterpret_cast<HANDLE>(handle));
-    const std::vector<RecordedCall> opens = os.CallsOf("CreateFileFullA");
+    const std::vector<RecordedCall> opens = os.CallsOf("CreateFileW");
     ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].args[0], platform::Utf8(r.path));
     EXPECT_EQ(opens[0].args[5], r.wantFlags);
     EXPECT_EQ(opens[0].args[3], std::to_string(securityAttributes));
+  }
+}
+
+// A failure of the open reaches the caller of the opener with its reason.
+TEST_F(FileTimes, OpenerLeavesTheReasonOfTheStepThatFailed) {
+  const struct {
+    const char* failing;
+    DWORD code;
+  } kRows[] = {{"GetFileAttributesW", ERROR_ACCESS_DENIED},
+               {"CreateFileW", ERROR_SHARING_VIOLATION},
+               {"CreateFileW", platform::kInjectedFailure}};
+  for (const auto& r : kRows) {
+    SCOPED_TRACE(testing::Message() << r.failing << " " << r.code);
+    RecordingOs os(platform::RealOs());
+    os.AddFault(Fault{r.failing, 0, platform::FaultKind::Fail, r.code});
+    ScopedOs installed(os);
+    SetLastError(0);
+    EXPECT_EQ(OpenFileOrFolder(file_, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, 0, 0), -1);
+    EXPECT_EQ(GetLastError(), r.code);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Names the code page cannot spell.
+
+// Files and folders named with every kind of name a code page may lack, each
+// beside its look-alike, which holds an old time that must stay:
+//   TavNamedTimes <pid>\<name>.txt     TavNamedTimes <pid>\<look-alike>.txt
+//   TavNamedTimes <pid>\<name>\a.txt   TavNamedTimes <pid>\<look-alike>\a.txt
+class NamedTimes : public ::testing::Test {
+ protected:
+  static constexpr FILETIME kOld{0x12345600, 0x01C07368};  // early 2001
+
+  static void SetUpTestSuite() {
+    wchar_t temp[MAX_PATH];
+    const DWORD n = GetTempPathW(MAX_PATH, temp);
+    ASSERT_TRUE(n > 0 && n < MAX_PATH);
+    const std::string pid = std::to_string(GetCurrentProcessId());
+    root_ = reinterpret_cast<const char16_t*>(temp) + std::u16string(u"TavNamedTimes ") +
+            std::u16string(pid.begin(), pid.end());
+    ASSERT_TRUE(CreateDirectoryW(Wide(root_), nullptr));
+    for (const checks::NameKind& kind : checks::NameKinds()) {
+      for (const std::u16string& name : {kind.name, kind.lookAlike}) {
+        if (name.empty()) continue;
+        // The look-alike of a name with a currency sign is a path a level deeper.
+        const std::u16string folder = root_ + u"\\" + name;
+        const std::u16string parent = folder.substr(0, folder.find_last_of(u'\\'));
+        CreateDirectoryW(Wide(parent), nullptr);
+        ASSERT_TRUE(CreateDirectoryW(Wide(folder), nullptr)) << Printable(folder);
+        MakeOldFile(folder + u".txt");
+        MakeOldFile(folder + u"\\a.txt");
+        SetOld(folder);
+      }
+    }
+  }
+  static void TearDownTestSuite() { RemoveTree(root_); }
+
+  static void MakeOldFile(const std::u16string& path) {
+    HANDLE h = CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << Printable(path);
+    SetFileTime(h, &kOld, &kOld, &kOld);
+    CloseHandle(h);
+  }
+  static void SetOld(const std::u16string& folder) {
+    HANDLE h = CreateFileW(Wide(folder), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << Printable(folder);
+    SetFileTime(h, &kOld, &kOld, &kOld);
+    CloseHandle(h);
+  }
+  static void RemoveTree(const std::u16string& folder) {
+    WIN32_FIND_DATAW d;
+    HANDLE h = FindFirstFileW(Wide(folder + u"\\*"), &d);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        const std::u16string name = reinterpret_cast<const char16_t*>(d.cFileName);
+        if (name == u"." || name == u"..") continue;
+        const std::u16string path = folder + u"\\" + name;
+        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          RemoveTree(path);
+        } else {
+          DeleteFileW(Wide(path));
+        }
+      } while (FindNextFileW(h, &d));
+      FindClose(h);
+    }
+    RemoveDirectoryW(Wide(folder));
+  }
+
+  // The three places of a name: the file so named, the folder, a file in it.
+  static std::vector<std::u16string> Places(const std::u16string& name) {
+    return {root_ + u"\\" + name + u".txt", root_ + u"\\" + name, root_ + u"\\" + name + u"\\a.txt"};
+  }
+
+  static std::u16string root_;
+};
+std::u16string NamedTimes::root_;
+
+// The identity of the file a handle reaches.
+std::string IdentityOf(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return "(none)";
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) +
+         ":" + std::to_string(info.nFileIndexLow);
+}
+
+std::string IdentityOf(const std::u16string& path) {
+  HANDLE h = CreateFileW(Wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const std::string identity = IdentityOf(h);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  return identity;
+}
+
+// Every procedure reaches the real file or folder, under either code page:
+// the time set reads back, the opener opens that very file, and the
+// look-alike keeps its last-write time.
+TEST_F(NamedTimes, TimesAreSetAndReadUnderTheRealName) {
+  std::map<std::u16string, FileTime> lookAlikes;
+  for (const checks::NameKind& kind : checks::NameKinds()) {
+    if (kind.lookAlike.empty()) continue;
+    for (const std::u16string& path : Places(kind.lookAlike)) {
+      lookAlikes[path] = TimesOf(path).lastWrite;
+    }
+  }
+  const double date = 41000 + Time(7, 8, 9);
+  for (const checks::NameKind& kind : checks::NameKinds()) {
+    for (const std::u16string& path : Places(kind.name)) {
+      SCOPED_TRACE(testing::Message() << kind.what << ": " << Printable(path));
+      ASSERT_EQ(SetFileTimeDate(path, date, LastWriteTimeFlag | LastAccessTimeFlag), 1);
+      EXPECT_EQ(GetFileDate(path), date);
+      double read = 0;
+      GetFileTimeDate(path, read, LastAccessTimeFlag);
+      EXPECT_EQ(read, date);
+
+      const std::intptr_t opened = OpenFileOrFolder(
+          path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0, OPEN_EXISTING, 0, 0);
+      ASSERT_NE(opened, -1);
+      EXPECT_EQ(IdentityOf(reinterpret_cast<HANDLE>(opened)), IdentityOf(path));
+      CloseHandle(reinterpret_cast<HANDLE>(opened));
+    }
+  }
+  for (const auto& [path, lastWrite] : lookAlikes) {
+    EXPECT_EQ(TimesOf(path).lastWrite, lastWrite) << "the look-alike " << Printable(path);
+    EXPECT_EQ(lastWrite, From(kOld));
   }
 }
 

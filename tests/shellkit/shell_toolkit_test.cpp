@@ -17,6 +17,7 @@
 #include "WIN32API_Library/system_probes.h"
 #include "platform/standin/standin_os.h"
 #include "platform/win32_values.h"
+#include "tests/support/name_kinds.h"
 #include "tests/support/printable.h"
 
 namespace WIN32API_Library {
@@ -172,16 +173,10 @@ TEST(FolderDialog, DescribesTheDialogSelectsTheStartFolderAndFreesTheItem) {
 // The title and the start folder reach the dialog as they are, also where the
 // code page cannot spell them: none is replaced by a look-alike or dropped.
 TEST(FolderDialog, TitlesAndStartFoldersOfAnyNameAreShownAsTheyAre) {
-  const std::u16string kTexts[] = {
-      u"\uD0ED\uD50C\uB808\uC774\uC5B4",  // Hangul
-      u"\u8FBC\u307F",                      // a kanji the Korean code page lacks
-      u"caf\u00E9-\u00DF",                  // accented Latin
-      u"a\u00A5b\u20A9c",                   // currency signs some code pages put at "\\"
-      u"\U0001F3B5",                         // outside the 16-bit range
-  };
   char item = 0;
-  for (const std::u16string& text : kTexts) {
-    SCOPED_TRACE(Printable(text));
+  for (const checks::NameKind& kind : checks::NameKinds()) {
+    SCOPED_TRACE(kind.what);
+    const std::u16string& text = kind.name;
     DialogOs os;  // the stand-in's code page is Latin-1
     os.chosen = &item;
     os.path = u"C:\\" + text;
