@@ -1,6 +1,8 @@
 // Settings files through the platform's real profile calls (Windows builds,
-// run under Wine): where each kind of file name lands, values read back, the
-// read buffer's limit, defaults for what is missing.
+// run under Wine with the code pages 932 and 949): where each kind of file
+// name lands, files of names the code page cannot spell, values read back, the
+// read buffer's limit, defaults for what is missing, the texts the files'
+// code page cannot spell refused, and the reason each failed write leaves.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,11 +10,14 @@
 #include <vector>
 
 #include "WIN32API_Library/settings_files.h"
+#include "tests/support/name_kinds.h"
+#include "tests/support/printable.h"
 #include "tests/support/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::Printable;
 using checks::Wide;
 using checks::Widen;
 using Read = std::variant<std::int32_t, std::u16string>;
@@ -40,6 +45,19 @@ std::u16string StoredValue(const std::u16string& file, const char16_t* section,
   return reinterpret_cast<const char16_t*>(buffer);
 }
 
+// The bytes of a file; empty when it cannot be read.
+std::string Contents(const std::u16string& file) {
+  HANDLE h = CreateFileW(Wide(file), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::string out(4096, '\0');
+  DWORD n = 0;
+  ReadFile(h, out.data(), DWORD(out.size()), &n, nullptr);
+  CloseHandle(h);
+  out.resize(n);
+  return out;
+}
+
 std::size_t AnsiLength(const std::u16string& text) {
   return std::size_t(WideCharToMultiByte(CP_ACP, 0, Wide(text), int(text.size()), nullptr, 0,
                                          nullptr, nullptr));
@@ -54,7 +72,19 @@ class RealSettings : public ::testing::Test {
   }
   void TearDown() override {
     for (const auto& file : files) DeleteFileW(Wide(file));
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+      RemoveDirectoryW(Wide(*folder));
+    }
     RemoveDirectoryW(Wide(subfolder));
+  }
+  // A file holding `contents`, replacing any of that name; deleted at the end.
+  void MakeFile(const std::u16string& path, const std::string& contents) {
+    HANDLE h = CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << Printable(path);
+    DWORD written = 0;
+    WriteFile(h, contents.data(), DWORD(contents.size()), &written, nullptr);
+    CloseHandle(h);
+    files.push_back(path);
   }
   // A file the test writes, by its name as passed and where it must land.
   struct Place {
@@ -72,7 +102,7 @@ class RealSettings : public ::testing::Test {
   }
 
   std::u16string tag, subfolder;
-  std::vector<std::u16string> files;
+  std::vector<std::u16string> files, folders;  // removed at the end, folders last
 };
 
 TEST_F(RealSettings, ValuesLandWhereTheNameSaysAndReadBack) {
@@ -123,8 +153,30 @@ TEST_F(RealSettings, MissingFileSectionOrKeyGivesTheDefault) {
 }
 
 TEST_F(RealSettings, AnEmptyFileNameWritesNothing) {
+  SetLastError(0);
   EXPECT_EQ(WriteIniValue(u"", u"Main", u"Key", u"v"), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(ReadIniValue(u"", u"Main", u"Key", u"none", false), Read(u"none"));
+}
+
+// A file the platform cannot write: 0, with the platform's reason.
+TEST_F(RealSettings, AWriteThePlatformRefusesLeavesItsReason) {
+  const struct {
+    const char* what;
+    std::u16string file;
+    DWORD reason;
+  } kRows[] = {
+      {"a file in a missing folder", subfolder + u"\\missing\\a.ini", ERROR_PATH_NOT_FOUND},
+      {"a folder in a missing folder named in Hangul",
+       subfolder + u"\\\uD0ED\\\U0001F3B5\\a.ini", ERROR_PATH_NOT_FOUND},
+      {"a folder", subfolder, ERROR_ACCESS_DENIED},
+  };
+  for (const auto& r : kRows) {
+    SCOPED_TRACE(r.what);
+    SetLastError(0);
+    EXPECT_EQ(WriteIniValue(r.file, u"Main", u"Key", u"v"), 0);
+    EXPECT_EQ(GetLastError(), r.reason);
+  }
 }
 
 // The read buffer holds 254 bytes of value in the ANSI code page: fewer
@@ -150,6 +202,84 @@ TEST_F(RealSettings, ATextReadStopsAt254Bytes) {
     EXPECT_LE(AnsiLength(text), 254u);
     EXPECT_GE(AnsiLength(text), 253u);
     std::printf("%s: %zu characters, %zu bytes\n", c.what, text.size(), AnsiLength(text));
+  }
+}
+
+// Files, and folders of files, named with every kind of name a code page may
+// lack: written and read under their real names, under either code page;
+// the look-alike file keeps what it held.
+TEST_F(RealSettings, FilesOfAnyNameAreWrittenAndReadUnderTheirRealNames) {
+  const std::string kOld = "[Main]\r\nText=old\r\n";
+  for (const checks::NameKind& kind : checks::NameKinds()) {
+    SCOPED_TRACE(kind.what);
+    const std::u16string folder = subfolder + u"\\" + kind.name;
+    ASSERT_TRUE(CreateDirectoryW(Wide(folder), nullptr));
+    folders.push_back(folder);
+    std::u16string lookAlike;
+    if (!kind.lookAlike.empty()) {
+      lookAlike = subfolder + u"\\" + kind.lookAlike + u".ini";
+      const std::u16string parent = lookAlike.substr(0, lookAlike.find_last_of(u'\\'));
+      if (CreateDirectoryW(Wide(parent), nullptr)) folders.push_back(parent);
+      MakeFile(lookAlike, kOld);
+    }
+    const std::u16string named = subfolder + u"\\" + kind.name + u".ini";
+    const std::u16string inFolder = folder + u"\\conf.ini";
+    const std::u16string relative = u"TavIni " + tag + u"\\" + kind.name + u".ini";
+    files.insert(files.end(), {named, inFolder});
+    for (const std::u16string& file : {named, inFolder, relative}) {
+      SCOPED_TRACE(Printable(file));
+      EXPECT_EQ(WriteIniValue(file, u"Main", u"Text", u"new"), 1);
+      EXPECT_EQ(ReadIniValue(file, u"Main", u"Text", u"", false), Read(u"new"));
+    }
+    EXPECT_EQ(StoredValue(named, u"Main", u"Text"), u"new");
+    EXPECT_EQ(StoredValue(inFolder, u"Main", u"Text"), u"new");
+    if (!lookAlike.empty()) {
+      EXPECT_EQ(Contents(lookAlike), kOld) << "the look-alike " << Printable(lookAlike);
+    }
+  }
+}
+
+// Sections, keys and values are texts of the files' code page: one that the
+// code page cannot spell is never written as a look-alike; the write gives 0
+// with ERROR_NO_UNICODE_TRANSLATION and the file keeps what it held. What it
+// can spell is written and read back as it is.
+TEST_F(RealSettings, TextsTheCodePageCannotSpellAreRefused) {
+  const UINT codePage = GetACP();
+  ASSERT_TRUE(codePage == 932 || codePage == 949) << codePage;
+  const struct {
+    const char* what;
+    std::u16string text;
+    bool in932, in949;
+  } kRows[] = {
+      {"katakana", u"\u30BD\u30D5\u30C8", true, true},
+      {"Hangul", u"\uD0ED\uD50C\uB808\uC774\uC5B4", false, true},
+      {"a kanji 949 lacks", u"\u8FBC\u307F", true, false},
+      {"accented Latin", u"caf\u00E9", false, false},
+      {"the yen sign", u"a\u00A5b", false, false},
+      {"the won sign", u"c\u20A9d", false, false},
+      {"an emoji", u"\U0001F3B5", false, false},
+  };
+  const Place place = Places()[0];
+  const std::string kOld = "[Main]\r\nKey=old\r\n";
+  for (const auto& r : kRows) {
+    const bool spelled = codePage == 932 ? r.in932 : r.in949;
+    SCOPED_TRACE(testing::Message() << r.what << (spelled ? ", spelled" : ", not spelled")
+                                    << " by code page " << codePage);
+    const struct {
+      std::u16string section, key, value;
+    } kPlaces[] = {
+        {r.text, u"Key", u"new"}, {u"Main", r.text, u"new"}, {u"Main", u"Key", r.text}};
+    for (const auto& w : kPlaces) {
+      MakeFile(place.landsAt, kOld);
+      SetLastError(0);
+      EXPECT_EQ(WriteIniValue(place.name, w.section, w.key, w.value), spelled ? 1 : 0);
+      if (spelled) {
+        EXPECT_EQ(ReadIniValue(place.name, w.section, w.key, u"", false), Read(w.value));
+      } else {
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_UNICODE_TRANSLATION));
+        EXPECT_EQ(Contents(place.landsAt), kOld);
+      }
+    }
   }
 }
 
