@@ -1,6 +1,9 @@
-// The folder dialog for real (Windows builds, run under Wine): a second thread
-// finds the dialog that the call opened, reads which folder its tree has
-// selected, and presses OK or Cancel, or first selects a virtual folder.
+// The folder dialog for real (Windows builds, run under Wine with the code
+// pages 932 and 949): a second thread finds the dialog that the call opened,
+// reads its title and which folder its tree has selected, and presses OK or
+// Cancel, or first selects a virtual folder. Titles and start folders of every
+// kind of name a code page may lack are shown and selected as they are; a
+// dialog that gives no folder leaves its reason.
 #include <windows.h>
 // After windows.h:
 #include <commctrl.h>
@@ -14,6 +17,7 @@
 
 #include "WIN32API_Library/folder_browsing.h"
 #include "platform/standin/standin_os.h"
+#include "tests/support/name_kinds.h"
 #include "tests/support/printable.h"
 #include "tests/support/window_driver.h"
 
@@ -30,8 +34,8 @@ std::u16string Text(const std::wstring& s) { return {s.begin(), s.end()}; }
 class ItemListRecorder : public platform::ForwardingOs {
  public:
   ItemListRecorder() : ForwardingOs(platform::RealOs()) {}
-  void* SHBrowseForFolderA(const platform::BrowseInfoA& info) override {
-    void* chosen = ForwardingOs::SHBrowseForFolderA(info);
+  void* SHBrowseForFolderW(const platform::BrowseInfoW& info) override {
+    void* chosen = ForwardingOs::SHBrowseForFolderW(info);
     returned.push_back(chosen);
     return chosen;
   }
@@ -44,19 +48,27 @@ class ItemListRecorder : public platform::ForwardingOs {
 
 // A fixture folder on C: (the dialog preselects reliably only folders whose
 // shell data has settled; see the note on listing below):
-//   C:\tav-browse-<pid>\inner and C:\tav-browse-<pid>\フォルダ
+//   C:\tav-browse-<pid>\inner, C:\tav-browse-<pid>\フォルダ, and a folder for
+//   every kind of name a code page may lack
 class FolderDialog : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     root_ = L"C:\\tav-browse-" + std::to_wstring(GetCurrentProcessId());
     ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
-    for (const wchar_t* name : kFolders) {
+    for (const std::wstring& name : Folders()) {
       ASSERT_TRUE(CreateDirectoryW((root_ + L"\\" + name).c_str(), nullptr));
     }
   }
   static void TearDownTestSuite() {
-    for (const wchar_t* name : kFolders) RemoveDirectoryW((root_ + L"\\" + name).c_str());
+    for (const std::wstring& name : Folders()) RemoveDirectoryW((root_ + L"\\" + name).c_str());
     RemoveDirectoryW(root_.c_str());
+  }
+  static std::vector<std::wstring> Folders() {
+    std::vector<std::wstring> names = {L"inner", L"フォルダ"};
+    for (const checks::NameKind& kind : checks::NameKinds()) {
+      names.emplace_back(kind.name.begin(), kind.name.end());
+    }
+    return names;
   }
   void SetUp() override {
     // Under Wine the dialog selects a folder only when the shell data it reads
@@ -72,7 +84,6 @@ class FolderDialog : public ::testing::Test {
     }
   }
 
-  static constexpr const wchar_t* kFolders[] = {L"inner", L"フォルダ"};
   static std::wstring root_;
 };
 std::wstring FolderDialog::root_;
@@ -141,13 +152,15 @@ void Drive(DWORD threadId, Press press, Seen& seen) {
 }
 
 struct DialogCase {
-  const char* name;
+  std::string name;
   // Opens the dialog with this title and start folder.
   std::function<std::u16string(const std::u16string& title, const std::u16string& start)> open;
-  const wchar_t* startName;  // below the fixture folder
+  std::wstring startName;  // below the fixture folder
   Press press;
-  bool choosesStart;                        // the result is the start folder; else the empty text
+  bool choosesStart;  // the result is the start folder; else the empty text, with `reason`
   std::vector<std::wstring> selectedAbove;  // ancestors of the start folder read in the tree
+  std::u16string title = u"Choose a folder";
+  DWORD reason = 0;
 };
 
 TEST_F(FolderDialog, OpensOnTheStartFolderAndReturnsWhatIsChosen) {
@@ -166,7 +179,7 @@ TEST_F(FolderDialog, OpensOnTheStartFolderAndReturnsWhatIsChosen) {
                                    start);
   };
 
-  const DialogCase kCases[] = {
+  std::vector<DialogCase> cases = {
       {"from the desktop, OK", fromDesktop, L"inner", Press::Ok, true, {fixtureName}},
       {"from the desktop, a name in the ANSI code page",
        fromDesktop,
@@ -174,40 +187,50 @@ TEST_F(FolderDialog, OpensOnTheStartFolderAndReturnsWhatIsChosen) {
        Press::Ok,
        true,
        {fixtureName}},
-      {"from the desktop, Cancel", fromDesktop, L"inner", Press::Cancel, false, {fixtureName}},
-      {"from the desktop, the computer chosen",
-       fromDesktop,
-       L"inner",
-       Press::OkOnTheComputer,
-       false,
-       {fixtureName}},
+      {"from the desktop, Cancel", fromDesktop, L"inner", Press::Cancel, false, {fixtureName},
+       u"Choose a folder", ERROR_CANCELLED},
+      // The computer is a folder of the shell without a path of the file system.
+      {"from the desktop, the computer chosen", fromDesktop, L"inner", Press::OkOnTheComputer,
+       false, {fixtureName}, u"Choose a folder", ERROR_PATH_NOT_FOUND},
       {"from root 0, OK", fromRootZero, L"inner", Press::Ok, true, {fixtureName}},
-      {"from root 0, Cancel", fromRootZero, L"inner", Press::Cancel, false, {fixtureName}},
+      {"from root 0, Cancel", fromRootZero, L"inner", Press::Cancel, false, {fixtureName},
+       u"Choose a folder", ERROR_CANCELLED},
       {"below the fixture folder, OK", fromFixture, L"inner", Press::Ok, true, {fixtureName}},
   };
-  for (const DialogCase& c : kCases) {
+  for (const checks::NameKind& kind : checks::NameKinds()) {
+    cases.push_back({std::string("title and start folder: ") + kind.what, fromDesktop,
+                     std::wstring(kind.name.begin(), kind.name.end()), Press::Ok, true,
+                     {fixtureName}, u"Choose " + kind.name});
+  }
+  for (const DialogCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::u16string start = Text(root_ + L"\\" + c.startName);
-    const std::u16string title = u"Choose a folder";
     ItemListRecorder recorder;
     platform::ScopedOs use(recorder);
     Seen seen;
     std::u16string result;
+    DWORD reason = 0;
     {
       const DWORD self = GetCurrentThreadId();
       OtherThread driver([&] { Drive(self, c.press, seen); });
-      result = c.open(title, start);
+      SetLastError(0);
+      result = c.open(c.title, start);
+      reason = GetLastError();
     }
     ASSERT_TRUE(seen.opened) << "no dialog showed";
-    EXPECT_EQ(seen.title, std::wstring(title.begin(), title.end()));
+    EXPECT_EQ(Printable(Text(seen.title)), Printable(c.title));
     ASSERT_GE(seen.selected.size(), 1 + c.selectedAbove.size());
-    EXPECT_EQ(seen.selected[0], c.startName) << "the start folder is selected";
+    EXPECT_EQ(Printable(Text(seen.selected[0])), Printable(Text(c.startName)))
+        << "the start folder is selected";
     for (size_t i = 0; i < c.selectedAbove.size(); ++i) {
       EXPECT_EQ(seen.selected[i + 1], c.selectedAbove[i]);
     }
     EXPECT_EQ(BrowseStartPath, start);
 
     EXPECT_EQ(Printable(result), Printable(c.choosesStart ? start : u""));
+    if (!c.choosesStart) {
+      EXPECT_EQ(reason, c.reason);
+    }
     ASSERT_EQ(recorder.returned.size(), 1u);
     EXPECT_EQ(recorder.returned[0] == nullptr, c.press == Press::Cancel);
     EXPECT_EQ(recorder.freed, recorder.returned) << "what the dialog returned is freed, also 0";

@@ -4,7 +4,7 @@
 // creates. It shows what Wine's object cannot: every kind of value reaching
 // its property as that kind (Wine's object refuses every hotkey), a failed Run
 // raised as the object's error (Wine's reports success), and every object
-// released.
+// released, and the reason each failure leaves for the caller.
 #include <windows.h>
 // After windows.h:
 #include <objbase.h>
@@ -171,6 +171,10 @@ class RecordingFactory final : public IClassFactory {
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (outer) return CLASS_E_NOAGGREGATION;
+    if (log_.failAt == "(create)") {
+      *out = nullptr;
+      return log_.failure;
+    }
     auto* object = new RecordingObject(log_);
     const HRESULT hr = object->QueryInterface(iid, out);
     object->Release();
@@ -203,13 +207,15 @@ class StandInShell : public ::testing::Test {
   DWORD cookie_ = 0;
 };
 
-// Message boxes recorded, not shown; everything else real.
+// Message boxes recorded, not shown, each leaving a reason of its own as a box
+// may; everything else real.
 class BoxRecorder : public platform::ForwardingOs {
  public:
   BoxRecorder() : ForwardingOs(platform::RealOs()) {}
-  int ShowMessageBox(platform::WindowHandle, std::u16string_view text, std::u16string_view,
-                     std::uint32_t) override {
+  int MessageBoxW(platform::WindowHandle, const char16_t* text, const char16_t*,
+                  std::uint32_t) override {
     boxes.emplace_back(text);
+    ::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return IDOK;
   }
   std::vector<std::u16string> boxes;
@@ -245,18 +251,47 @@ TEST_F(StandInShell, ShortcutValuesReachTheObjectInTheirOwnKinds) {
   EXPECT_EQ(log_.alive, 0) << "every object is released";
 }
 
-TEST_F(StandInShell, ARefusedValueEndsTheShortcutWithItsBox) {
-  log_.failAt = "Hotkey";
-  log_.failure = E_INVALIDARG;
-  BoxRecorder os;
-  platform::ScopedOs use(os);
-  EXPECT_EQ(MakeShortcut(u"C:\\tools\\app.exe", u"C:\\links\\app.lnk", std::nullopt, std::nullopt,
-                         u"Ctrl+Alt+T", 1),
-            u"");
-  EXPECT_EQ(log_.calls.back(), "Hotkey=VT_BSTR Ctrl+Alt+T") << "nothing after the refusal";
-  EXPECT_EQ(os.boxes, std::vector<std::u16string>{
-                          u"ショートカット作成に失敗しました\r\n\r\nC:\\links\\app.lnk"});
-  EXPECT_EQ(log_.alive, 0);
+// A failure ends the shortcut with its box and leaves its reason: the system
+// error code of an HRESULT of the Win32 facility, else the HRESULT; an
+// exception's own code where the object raised one.
+TEST_F(StandInShell, AFailureEndsTheShortcutWithItsBoxAndLeavesItsReason) {
+  const struct {
+    const char* what;
+    const char* failAt;
+    HRESULT failure;
+    std::vector<std::string> calls;
+    DWORD reason;
+  } kRows[] = {
+      {"the object cannot be made", "(create)", E_OUTOFMEMORY, {}, ERROR_OUTOFMEMORY},
+      {"a member the object lacks", "CreateShortcut", DISP_E_MEMBERNOTFOUND,
+       {"CreateShortcut(VT_BSTR C:\\links\\app.lnk)"}, DWORD(DISP_E_MEMBERNOTFOUND)},
+      {"a refused value", "Hotkey", E_INVALIDARG,
+       {"CreateShortcut(VT_BSTR C:\\links\\app.lnk)", "TargetPath=VT_BSTR C:\\tools\\app.exe",
+        "WorkingDirectory=VT_BSTR C:\\tools\\", "Hotkey=VT_BSTR Ctrl+Alt+T"},
+       ERROR_INVALID_PARAMETER},
+      {"an exception of the object", "Save", DISP_E_EXCEPTION,
+       {"CreateShortcut(VT_BSTR C:\\links\\app.lnk)", "TargetPath=VT_BSTR C:\\tools\\app.exe",
+        "WorkingDirectory=VT_BSTR C:\\tools\\", "Hotkey=VT_BSTR Ctrl+Alt+T",
+        "WindowStyle=VT_I4 1", "Save()"},
+       ERROR_FILE_NOT_FOUND},
+  };
+  for (const auto& r : kRows) {
+    SCOPED_TRACE(r.what);
+    log_.calls.clear();
+    log_.failAt = r.failAt;
+    log_.failure = r.failure;
+    BoxRecorder os;
+    platform::ScopedOs use(os);
+    SetLastError(0);
+    EXPECT_EQ(MakeShortcut(u"C:\\tools\\app.exe", u"C:\\links\\app.lnk", std::nullopt,
+                           std::nullopt, u"Ctrl+Alt+T", 1),
+              u"");
+    EXPECT_EQ(GetLastError(), r.reason);
+    EXPECT_EQ(log_.calls, r.calls) << "nothing after the failure";
+    EXPECT_EQ(os.boxes, std::vector<std::u16string>{
+                            u"ショートカット作成に失敗しました\r\n\r\nC:\\links\\app.lnk"});
+    EXPECT_EQ(log_.alive, 0);
+  }
 }
 
 TEST_F(StandInShell, RunCommandPassesItsArgumentsAndRaisesTheObjectsError) {

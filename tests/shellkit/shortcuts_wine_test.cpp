@@ -1,7 +1,8 @@
 // Shortcuts and commands through the real shell object (Windows builds, run
-// under Wine). Shortcuts are read back through the shell's link interface and,
-// for the window style, the file's own header; the failure message box is
-// read and closed by a second thread.
+// under Wine with the code pages 932 and 949). Shortcuts are read back through
+// the shell's link interface and, for the window style, the file's own header;
+// the failure message box is read and closed by a second thread, and the
+// reason of the failure read after it.
 #include <windows.h>
 // After windows.h:
 #include <objbase.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "WIN32API_Library/shortcuts.h"
+#include "tests/support/name_kinds.h"
 #include "tests/support/printable.h"
 #include "tests/support/window_driver.h"
 
@@ -33,6 +35,11 @@ bool Exists(const std::wstring& path) {
 // What a shortcut file holds, as the shell's link interface reads it.
 struct Shortcut {
   std::wstring target = {}, workingFolder = {}, iconFile = {}, description = {};
+  // The target as the shortcut's item identifier list names it. Wine reads the
+  // raw target path of a shortcut file back through the code page, so a name
+  // the code page lacks comes back there as its look-alike; the item list
+  // keeps the real name.
+  std::wstring item = {};
   int iconIndex = 0;
   std::uint32_t showCommand = 0;  // from the file's header: Wine's interface always says 1
 };
@@ -49,6 +56,13 @@ Shortcut ReadShortcut(const std::wstring& path) {
     wchar_t text[1024] = {};
     link->GetPath(text, 1024, nullptr, SLGP_RAWPATH);
     s.target = text;
+    PIDLIST_ABSOLUTE item = nullptr;
+    text[0] = 0;
+    if (SUCCEEDED(link->GetIDList(&item)) && item != nullptr) {
+      SHGetPathFromIDListW(item, text);
+      ILFree(item);
+    }
+    s.item = text;
     text[0] = 0;
     link->GetWorkingDirectory(text, 1024);
     s.workingFolder = text;
@@ -222,10 +236,13 @@ TEST_F(ShellObject, ShortcutInAMissingFolderShowsTheFailureAndLeavesNoFile) {
   const std::wstring path = folder_ + L"\\missing\\app.lnk";
   Box box;
   std::u16string result = u"(not returned)";
+  DWORD reason = 0;
   {
     const DWORD self = GetCurrentThreadId();
     OtherThread driver([&] { ReadAndClose(self, box); });
+    SetLastError(0);
     result = MakeShortcut(Text(Program()), Text(path));
+    reason = GetLastError();
   }
   ASSERT_TRUE(box.shown);
   EXPECT_EQ(box.text, L"ショートカット作成に失敗しました\r\n\r\n" + path);
@@ -233,8 +250,34 @@ TEST_F(ShellObject, ShortcutInAMissingFolderShowsTheFailureAndLeavesNoFile) {
   EXPECT_TRUE(box.stopIcon) << "the critical icon";
   EXPECT_EQ(box.buttons, std::vector<int>{IDOK}) << "OK only";
   EXPECT_EQ(result, u"");
+  EXPECT_EQ(reason, DWORD(ERROR_PATH_NOT_FOUND)) << "the save's reason, kept across the box";
   EXPECT_FALSE(Exists(path));
   EXPECT_FALSE(Exists(folder_ + L"\\missing"));
+}
+
+// A shortcut of every kind of name a code page may lack, to a target of such a
+// name, under either code page: the file is made under its real name and holds
+// the real target and working folder.
+TEST_F(ShellObject, ShortcutsOfAnyNameHoldTheirRealNames) {
+  for (const checks::NameKind& kind : checks::NameKinds()) {
+    SCOPED_TRACE(kind.what);
+    const std::wstring name(kind.name.begin(), kind.name.end());
+    const std::wstring folder = folder_ + L"\\tools\\" + name;
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring target = folder + L"\\" + name + L".exe";
+    HANDLE made = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+    const std::wstring path = folder_ + L"\\" + name + L".lnk";
+    EXPECT_EQ(Printable(MakeShortcut(Text(target), Text(path))), Printable(Text(path)));
+    ASSERT_TRUE(Exists(path)) << Printable(Text(path));
+    const Shortcut got = ReadShortcut(path);
+    EXPECT_EQ(Printable(Text(got.item)), Printable(Text(target)));
+    EXPECT_EQ(Printable(Text(got.workingFolder)), Printable(Text(folder + L"\\")));
+    DeleteFileW(path.c_str());
+    DeleteFileW(target.c_str());
+    RemoveDirectoryW(folder.c_str());
+  }
 }
 
 TEST_F(ShellObject, RunCommandWithWaitReturnsAfterTheCommandEnded) {

@@ -1,4 +1,7 @@
-// The system probes against the real system (Windows builds, run under Wine).
+// The system probes against the real system (Windows builds, run under Wine
+// with the code pages 932 and 949): libraries of the system and the tests'
+// own library in folders of every kind of name, the reason a failed probe
+// leaves, and file bytes through real handles.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,16 +12,20 @@
 
 #include "WIN32API_Library/system_probes.h"
 #include "platform/standin/standin_os.h"
+#include "tests/support/name_kinds.h"
+#include "tests/support/printable.h"
 
 namespace WIN32API_Library {
 namespace {
+
+using checks::Printable;
 
 // Records every successful load and every free on the way to the real system.
 class LoadRecorder : public platform::ForwardingOs {
  public:
   LoadRecorder() : ForwardingOs(platform::RealOs()) {}
-  platform::Handle LoadLibraryA(const char* file) override {
-    const platform::Handle module = ForwardingOs::LoadLibraryA(file);
+  platform::Handle LoadLibraryW(const char16_t* file) override {
+    const platform::Handle module = ForwardingOs::LoadLibraryW(file);
     if (module != 0) loaded.push_back(module);
     return module;
   }
@@ -29,31 +36,111 @@ class LoadRecorder : public platform::ForwardingOs {
   std::vector<platform::Handle> loaded, freed;
 };
 
+// False with the reason of the step that failed: the load (126), the look-up
+// (127, kept across the release), or a routine name the code page cannot
+// spell (1113), which is never looked up as another.
 TEST(DllHasRoutine, TellsWhetherALibraryExportsARoutineAndFreesEveryLoad) {
   struct Case {
     const char16_t* library;
     const char16_t* routine;
     bool has;
+    DWORD reason;  // where it has not
   };
   const Case kCases[] = {
-      {u"kernel32.dll", u"GetTickCount", true},
-      {u"kernel32", u"CreateFileA", true},
-      {u"kernel32.dll", u"NoSuchRoutine", false},
-      {u"kernel32.dll", u"", false},
-      {u"no-such-library.dll", u"GetTickCount", false},
+      {u"kernel32.dll", u"GetTickCount", true, 0},
+      {u"kernel32", u"CreateFileA", true, 0},
+      {u"kernel32.dll", u"NoSuchRoutine", false, ERROR_PROC_NOT_FOUND},
+      {u"kernel32.dll", u"", false, ERROR_PROC_NOT_FOUND},
+      {u"kernel32.dll", u"GetTickCount\U0001F3B5", false, ERROR_NO_UNICODE_TRANSLATION},
+      {u"no-such-library.dll", u"GetTickCount", false, ERROR_MOD_NOT_FOUND},
       // Not loaded by this program otherwise, so its unloading shows below.
-      {u"cabinet.dll", u"FDICreate", true},
-      {u"cabinet.dll", u"NoSuchRoutine", false},
+      {u"cabinet.dll", u"FDICreate", true, 0},
+      {u"cabinet.dll", u"NoSuchRoutine", false, ERROR_PROC_NOT_FOUND},
   };
   for (const Case& c : kCases) {
-    const std::u16string library = c.library;
-    SCOPED_TRACE(std::string(library.begin(), library.end()));
+    SCOPED_TRACE(testing::Message() << Printable(c.library) << " " << Printable(c.routine));
     LoadRecorder recorder;
     platform::ScopedOs use(recorder);
+    SetLastError(0);
     EXPECT_EQ(DllHasRoutine(c.library, c.routine), c.has);
+    if (!c.has) {
+      EXPECT_EQ(GetLastError(), c.reason);
+    }
     EXPECT_EQ(recorder.freed, recorder.loaded) << "every successful load is freed, once";
   }
   EXPECT_EQ(GetModuleHandleW(L"cabinet.dll"), nullptr) << "the library is unloaded again";
+}
+
+// The tests' own library, copied into a folder of every kind of name and under
+// a file name of every kind; beside each real name its look-alike folder holds
+// nothing. The probe loads the very file, under either code page, and frees it.
+class NamedLibraries : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    wchar_t module[MAX_PATH] = {}, temp[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    ASSERT_TRUE(n > 0 && n < MAX_PATH);
+    std::wstring program(module, n);
+    // Built beside the program that runs the tests.
+    const std::wstring library = program.substr(0, program.find_last_of(L'\\')) +
+                                 L"\\routine_probe.dll";
+    ASSERT_NE(GetFileAttributesW(library.c_str()), INVALID_FILE_ATTRIBUTES);
+    GetTempPathW(MAX_PATH, temp);
+    root_ = std::wstring(temp) + L"TavProbe " + std::to_wstring(GetCurrentProcessId());
+    Made(root_);
+    for (const checks::NameKind& kind : checks::NameKinds()) {
+      const std::wstring name(kind.name.begin(), kind.name.end());
+      Made(root_ + L"\\" + name);
+      for (const std::wstring& copy : {root_ + L"\\" + name + L"\\probe.dll",
+                                       root_ + L"\\" + name + L".dll"}) {
+        ASSERT_TRUE(CopyFileW(library.c_str(), copy.c_str(), TRUE));
+        files_.push_back(copy);
+      }
+      if (kind.lookAlike.empty()) continue;
+      const std::wstring lookAlike = root_ + L"\\" +
+                                     std::wstring(kind.lookAlike.begin(), kind.lookAlike.end());
+      Made(lookAlike.substr(0, lookAlike.find_last_of(L'\\')));
+      Made(lookAlike);
+    }
+  }
+  static void TearDownTestSuite() {
+    for (const std::wstring& file : files_) DeleteFileW(file.c_str());
+    for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
+      RemoveDirectoryW(folder->c_str());
+    }
+  }
+  // A folder made for the suite, removed at its end; one already there is left.
+  static void Made(const std::wstring& folder) {
+    if (CreateDirectoryW(folder.c_str(), nullptr)) folders_.push_back(folder);
+  }
+
+  static inline std::wstring root_;
+  static inline std::vector<std::wstring> folders_, files_;
+};
+
+TEST_F(NamedLibraries, AreLoadedUnderTheirRealNames) {
+  for (const checks::NameKind& kind : checks::NameKinds()) {
+    const std::u16string root(root_.begin(), root_.end());
+    for (const std::u16string& library :
+         {root + u"\\" + kind.name + u"\\probe.dll", root + u"\\" + kind.name + u".dll"}) {
+      SCOPED_TRACE(testing::Message() << kind.what << ": " << Printable(library));
+      LoadRecorder recorder;
+      platform::ScopedOs use(recorder);
+      EXPECT_TRUE(DllHasRoutine(library, u"TavProbeRoutine"));
+      SetLastError(0);
+      EXPECT_FALSE(DllHasRoutine(library, u"NoSuchRoutine"));
+      EXPECT_EQ(GetLastError(), DWORD(ERROR_PROC_NOT_FOUND));
+      EXPECT_EQ(recorder.loaded.size(), 2u);
+      EXPECT_EQ(recorder.freed, recorder.loaded);
+      EXPECT_EQ(GetModuleHandleW(reinterpret_cast<const wchar_t*>(library.c_str())), nullptr)
+          << "the library is unloaded again";
+    }
+    if (kind.lookAlike.empty()) continue;
+    SCOPED_TRACE(testing::Message() << kind.what << ", the look-alike");
+    SetLastError(0);
+    EXPECT_FALSE(DllHasRoutine(root + u"\\" + kind.lookAlike + u"\\probe.dll", u"TavProbeRoutine"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND)) << "nothing there";
+  }
 }
 
 // A fresh file in the temporary folder, deleted at the end.
