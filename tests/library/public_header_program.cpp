@@ -1,7 +1,9 @@
 // A program of the kind that uses the library from outside this tree: it sees
 // only the public include folder and links the built library file. It calls
 // every procedure once, so a declaration without a definition, or a public
-// header that needs the tree's private headers, fails the build.
+// header that needs the tree's private headers, fails the build. Where a
+// procedure reports failure, the reason is read as such a program reads it:
+// GetLastError.
 #include <windows.h>
 
 #include <cstdint>
@@ -68,7 +70,9 @@ int main() {
   Expect(lib::ReplaceChars(u"a/b", u"/", u"_") == u"a_b", "ReplaceChars");
 
   // Settings files.
-  Expect(lib::WriteIniValue(u"", u"s", u"k", 1) == 0, "WriteIniValue");
+  SetLastError(0);
+  Expect(lib::WriteIniValue(u"", u"s", u"k", 1) == 0 && GetLastError() == ERROR_INVALID_PARAMETER,
+         "WriteIniValue");
   Expect(std::get<std::int32_t>(lib::ReadIniValue(u"", u"s", u"k", 7, true)) == 7, "ReadIniValue");
 
   // Values and errors.
@@ -84,7 +88,10 @@ int main() {
   lib::GetFileTimeDate(u"C:\\windows", windowsDate, lib::LastWriteTimeFlag);
   Expect(windowsDate != 0 && lib::GetFileDate(u"C:\\windows") == windowsDate, "GetFileDate");
   Expect(lib::SetFileTimeDate(u"C:\\windows", windowsDate, 0) == 1, "SetFileTimeDate");
-  Expect(lib::OpenFileOrFolder(u"C:\\no such file", 0, 0, 0, 1, 0, 0) == -1, "OpenFileOrFolder");
+  SetLastError(0);
+  Expect(lib::OpenFileOrFolder(u"C:\\no such file", 0, 0, 0, 1, 0, 0) == -1 &&
+             GetLastError() == ERROR_FILE_NOT_FOUND,
+         "OpenFileOrFolder");
 
   // Shell toolkit. The dialogs would wait for a user: they are only linked.
   using Browse = std::u16string (*)(lib::WindowHandle, std::u16string_view, std::u16string_view,
@@ -96,6 +103,10 @@ int main() {
   Expect(browse != nullptr && browseFromRoot != nullptr, "BrowseForFolder");
   Expect(lib::BrowseCallback(0, 2, 0, 0) == 0 && lib::BrowseStartPath.empty(), "BrowseCallback");
   Expect(lib::DllHasRoutine(u"kernel32.dll", u"GetTickCount"), "DllHasRoutine");
+  SetLastError(0);
+  Expect(!lib::DllHasRoutine(u"kernel32.dll", u"NoSuchRoutine") &&
+             GetLastError() == ERROR_PROC_NOT_FOUND,
+         "DllHasRoutine, a routine that is not there");
   Expect(lib::RunCommand(u"cmd /c exit", 0, true) == 0, "RunCommand");
   char temp[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, temp);
