@@ -46,7 +46,8 @@ std::string Readable(std::u16string_view text) {
 }
 
 // ---------------------------------------------------------------------------
-// The folder dialog.
+// The folder dialog. The suite is not named after the real dialog's suite
+// (FolderDialog), which the emulated 32-bit run leaves out: these run there.
 
 constexpr std::uint32_t kBffmInitialized = 1;
 constexpr std::uint32_t kBffmSelChanged = 2;
@@ -93,7 +94,7 @@ class DialogOs : public ScriptedOs {
   }
 };
 
-TEST(FolderDialog, DescribesTheDialogSelectsTheStartFolderAndFreesTheItem) {
+TEST(BrowseForFolder, DescribesTheDialogSelectsTheStartFolderAndFreesTheItem) {
   char item = 0, rootItem = 0;  // stand for item identifier lists
   const std::u16string longPath = u"C:\\" + std::u16string(1020, u'x');  // 1023 and the NUL
   struct Case {
@@ -172,7 +173,7 @@ TEST(FolderDialog, DescribesTheDialogSelectsTheStartFolderAndFreesTheItem) {
 
 // The title and the start folder reach the dialog as they are, also where the
 // code page cannot spell them: none is replaced by a look-alike or dropped.
-TEST(FolderDialog, TitlesAndStartFoldersOfAnyNameAreShownAsTheyAre) {
+TEST(BrowseForFolder, TitlesAndStartFoldersOfAnyNameAreShownAsTheyAre) {
   char item = 0;
   for (const checks::NameKind& kind : checks::NameKinds()) {
     SCOPED_TRACE(kind.what);
