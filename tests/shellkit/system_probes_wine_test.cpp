@@ -104,7 +104,10 @@ class NamedLibraries : public ::testing::Test {
     }
   }
   static void TearDownTestSuite() {
-    for (const std::wstring& file : files_) DeleteFileW(file.c_str());
+    // Every copy goes: none may be left loaded by the probe, or behind.
+    for (const std::wstring& file : files_) {
+      EXPECT_TRUE(DeleteFileW(file.c_str())) << GetLastError();
+    }
     for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
       RemoveDirectoryW(folder->c_str());
     }
