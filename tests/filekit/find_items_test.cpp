@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,8 @@ namespace win32 = platform::win32;
 
 constexpr std::uint32_t kFolder = 0x10;
 constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFF;
+// What the last error holds before a step that must leave none of its own.
+constexpr std::uint32_t kUnset = 0xDEAD;
 
 std::u16string Padded(std::u16string_view text, size_t width) {
   std::u16string out(text);
@@ -141,7 +142,9 @@ TEST_F(FindItems, FolderPatternsGoToTheSystemWithDoubledBackslashesCollapsed) {
     SCOPED_TRACE(Printable(c.path));
     machine.patterns.clear();
     FindData d = Marked();
+    machine.SetLastError(0);
     EXPECT_EQ(FindFirstItem(c.path, d), -1);
+    EXPECT_EQ(machine.LastError(), win32::kErrorFileNotFound) << "the system's reason";
     EXPECT_TRUE(IsMarked(d)) << "nothing found, nothing written";
     EXPECT_EQ(machine.patterns, std::vector<std::u16string>{c.handedOver});
   }
@@ -170,7 +173,9 @@ TEST_F(FindItems, SystemHandlesPassThroughUnchanged) {
   EXPECT_NE(FindNextItem(h, d), 0);
   EXPECT_EQ(Printable(std::u16string(d.cFileName)), Printable(u"b.txt"));
   d = Marked();
+  machine.SetLastError(0);
   EXPECT_EQ(FindNextItem(h, d), 0);
+  EXPECT_EQ(machine.LastError(), win32::kErrorNoMoreFiles) << "the system's reason";
   EXPECT_TRUE(IsMarked(d));
   EXPECT_NE(FindCloseItem(h), 0);
   EXPECT_EQ(machine.nextCalls, (std::vector<platform::Handle>{h, h}));
@@ -246,10 +251,21 @@ TEST_F(FindItems, AnEmptySearchReturnsMinusOneAndLeavesTheTableAsItWas) {
   ASSERT_EQ(FindNextItem(open, first), 2);
   const std::vector<FindData> before = *FindTable();
 
-  for (const std::u16string path : {u"\\\\SRV", u"\\\\SRV\\q*", u"\\\\NOSUCH\\*", u"NOSUCH\\*"}) {
+  // Names listed but none matching leave "not found"; a request the network
+  // refuses, its reason (the stand-in's 67, ERROR_BAD_NET_NAME).
+  const struct {
+    std::u16string path;
+    std::uint32_t reason;
+  } kEmpty[] = {{u"\\\\SRV", win32::kErrorFileNotFound},
+                {u"\\\\SRV\\q*", win32::kErrorFileNotFound},
+                {u"\\\\NOSUCH\\*", 67},
+                {u"NOSUCH\\*", 67}};
+  for (const auto& [path, reason] : kEmpty) {
     SCOPED_TRACE(Printable(path));
     FindData d = Marked();
+    machine.SetLastError(0);
     EXPECT_EQ(FindFirstItem(path, d), -1);
+    EXPECT_EQ(machine.LastError(), reason);
     EXPECT_TRUE(IsMarked(d));
     const std::vector<FindData>& after = *FindTable();
     ASSERT_EQ(after.size(), before.size());
@@ -284,15 +300,24 @@ TEST_F(FindItems, EmulatedSearchesFormAStack) {
   EXPECT_EQ((*FindTable())[5].nFileSizeLow, 1u) << "the link to the search opened before";
   EXPECT_EQ((*FindTable())[5].nFileSizeHigh, 4u);
 
-  // Only the newest open search is advanced; an older one delivers nothing.
+  // Only the newest open search is advanced; an older one delivers nothing,
+  // "invalid handle"; at the end of the newest, "no more files".
   FindData untouched = Marked();
+  machine.SetLastError(0);
   EXPECT_EQ(FindNextItem(first, untouched), 0);
+  EXPECT_EQ(machine.LastError(), win32::kErrorInvalidHandle);
   EXPECT_TRUE(IsMarked(untouched));
   EXPECT_EQ(FindNextItem(second, d), 2);
+  machine.SetLastError(0);
   EXPECT_EQ(FindNextItem(second, d), 0);
+  EXPECT_EQ(machine.LastError(), win32::kErrorNoMoreFiles);
 
-  // Closing the newest makes the older one the newest again; it goes on where it stopped.
+  // Closing the newest makes the older one the newest again; it goes on where
+  // it stopped. The close answers the newest search left open, and is no
+  // failure: it leaves no reason.
+  machine.SetLastError(kUnset);
   EXPECT_EQ(FindCloseItem(second), 1);
+  EXPECT_EQ(machine.LastError(), win32::kErrorSuccess);
   EXPECT_EQ((*FindTable())[0].nFileSizeHigh, 4u);
   EXPECT_EQ(FindNextItem(first, d), 2);
   EXPECT_EQ(Printable(NameOf(d)), Printable(Padded(u"\\\\pc2", 260)));
@@ -308,123 +333,58 @@ TEST_F(FindItems, EmulatedSearchesFormAStack) {
   EXPECT_EQ(machine.nextCalls, std::vector<platform::Handle>{third});
   EXPECT_EQ(machine.closeCalls, std::vector<platform::Handle>{third});
 
-  // With every search closed the numbering starts again.
+  // With every search closed the numbering starts again; the close that
+  // leaves none open answers 0 and still leaves no reason.
   const FindHandle again = FindFirstItem(u"\\\\SRV\\*", d);
   EXPECT_EQ(again, 1);
+  machine.SetLastError(kUnset);
   EXPECT_EQ(FindCloseItem(again), 0);
+  EXPECT_EQ(machine.LastError(), win32::kErrorSuccess);
   // -1 and 0 were never emulated handles.
   EXPECT_EQ(FindNextItem(-1, d), 0);
   EXPECT_EQ(FindCloseItem(0), 0);
 }
 
-// What the caller reads after each failure: the reason of the system's search
-// on the folder route, the enumeration's on the network route when it listed
-// nothing, "not found" when it listed names but none matched, "no more" at
-// the end of an emulated search, "invalid handle" for an older one. Closing
-// an emulated search is no failure, whatever it answers.
-TEST_F(FindItems, AFailureLeavesTheReasonOfTheStepThatFailed) {
-  constexpr std::uint32_t kUnset = 0xDEAD;
-  struct Outcome {
-    std::int64_t result;
-    std::uint32_t reason;
-  };
-  // The result of the last step and the reason it leaves.
-  const auto last = [](RecordingOs& os, const std::function<std::int64_t()>& step) {
-    os.SetLastError(kUnset);
-    const std::int64_t result = step();
-    return Outcome{result, os.LastError()};
-  };
+// A failure of any step of the system's search or of the network reaches the
+// caller with its reason.
+TEST_F(FindItems, AFailingStepLeavesItsReason) {
   struct Row {
     const char* what;
-    std::optional<Fault> fault;
-    std::function<Outcome(RecordingOs&)> run;
-    Outcome want;
+    Fault fault;
+    // The result of the step the fault hits; any search it opens is closed.
+    std::function<std::int64_t(FindData&)> step;
+    std::int64_t result;
   };
-  FindData d;
-  const auto firstItem = [&](std::u16string_view path) { return FindFirstItem(path, d); };
   const Row kRows[] = {
-      // The folder route: the system's search.
-      {"the system finds nothing", std::nullopt,
-       [&](RecordingOs& os) {
-         machine.systemNames.clear();
-         return last(os, [&] { return firstItem(u"C:\\dir\\*.none"); });
-       },
-       {-1, win32::kErrorFileNotFound}},
-      {"the system's search fails", Fault{"FindFirstFileW", 0, {}, win32::kErrorAccessDenied},
-       [&](RecordingOs& os) { return last(os, [&] { return firstItem(u"C:\\dir\\*"); }); },
-       {-1, win32::kErrorAccessDenied}},
-      {"the end of the system's search", std::nullopt,
-       [&](RecordingOs& os) {
-         const FindHandle h = firstItem(u"C:\\dir\\*");
-         EXPECT_EQ(FindNextItem(h, d), 1);
-         const Outcome o = last(os, [&] { return FindNextItem(h, d); });
+      {"the system's search", Fault{"FindFirstFileW", 0, {}, win32::kErrorAccessDenied},
+       [](FindData& d) { return FindFirstItem(u"C:\\dir\\*", d); }, -1},
+      {"the system's next name", Fault{"FindNextFileW", 0},
+       [](FindData& d) {
+         const FindHandle h = FindFirstItem(u"C:\\dir\\*", d);
+         const std::int32_t next = FindNextItem(h, d);
+         const platform::LastErrorKept reason;
          FindCloseItem(h);
-         return o;
+         return next;
        },
-       {0, win32::kErrorNoMoreFiles}},
-      {"the system's next name fails", Fault{"FindNextFileW", 0},
-       [&](RecordingOs& os) {
-         const FindHandle h = firstItem(u"C:\\dir\\*");
-         const Outcome o = last(os, [&] { return FindNextItem(h, d); });
-         FindCloseItem(h);
-         return o;
-       },
-       {0, platform::kInjectedFailure}},
-      {"the system's close fails", Fault{"FindClose", 0},
-       [&](RecordingOs& os) {
-         const FindHandle h = firstItem(u"C:\\dir\\*");
-         return last(os, [&] { return FindCloseItem(h); });
-       },
-       {0, platform::kInjectedFailure}},
-      // The network route: the emulation.
-      {"a server's names listed, none matching", std::nullopt,
-       [&](RecordingOs& os) { return last(os, [&] { return firstItem(u"\\\\SRV\\q*"); }); },
-       {-1, win32::kErrorFileNotFound}},
-      {"a server the network does not know", std::nullopt,
-       [&](RecordingOs& os) { return last(os, [&] { return firstItem(u"\\\\NOSUCH\\*"); }); },
-       {-1, 67 /* ERROR_BAD_NET_NAME, the scripted refusal */}},
-      {"a container the network does not know", std::nullopt,
-       [&](RecordingOs& os) { return last(os, [&] { return firstItem(u"NOSUCH\\*"); }); },
-       {-1, 67}},
-      {"no network", Fault{"WNetOpenEnumW", -1, {}, win32::kErrorNoNetwork},
-       [&](RecordingOs& os) { return last(os, [&] { return firstItem(u"WORKGROUP\\*"); }); },
-       {-1, win32::kErrorNoNetwork}},
-      {"the end of an emulated search", std::nullopt,
-       [&](RecordingOs& os) {
-         const FindHandle h = firstItem(u"\\\\SRV\\d*");
-         EXPECT_EQ(FindNextItem(h, d), 2);
-         const Outcome o = last(os, [&] { return FindNextItem(h, d); });
-         FindCloseItem(h);
-         return o;
-       },
-       {0, win32::kErrorNoMoreFiles}},
-      {"an emulated search that is not the newest", std::nullopt,
-       [&](RecordingOs& os) {
-         const FindHandle older = firstItem(u"WORKGROUP\\*");
-         const FindHandle newer = firstItem(u"NetA\\*");
-         const Outcome o = last(os, [&] { return FindNextItem(older, d); });
-         FindCloseItem(newer);
-         FindCloseItem(older);
-         return o;
-       },
-       {0, win32::kErrorInvalidHandle}},
-      {"closing the only emulated search: none left open", std::nullopt,
-       [&](RecordingOs& os) {
-         const FindHandle h = firstItem(u"WORKGROUP\\*");
-         return last(os, [&] { return FindCloseItem(h); });
-       },
-       {0, win32::kErrorSuccess}},
+       0},
+      {"the system's close", Fault{"FindClose", 0},
+       [](FindData& d) { return FindCloseItem(FindFirstItem(u"C:\\dir\\*", d)); }, 0},
+      {"the network's listing", Fault{"WNetOpenEnumW", -1, {}, win32::kErrorNoNetwork},
+       [](FindData& d) { return FindFirstItem(u"WORKGROUP\\*", d); }, -1},
+      {"the network's next entry", Fault{"WNetEnumResourceW", -1, {}, win32::kErrorNoNetwork},
+       [](FindData& d) { return FindFirstItem(u"\\\\SRV\\*", d); }, -1},
   };
   machine.systemHandle = 0x4444;
+  machine.systemNames = {u"a.txt", u"b.txt"};
   for (const Row& r : kRows) {
     SCOPED_TRACE(r.what);
-    machine.systemNames = {u"a.txt", u"b.txt"};
     RecordingOs os(machine);
-    if (r.fault) os.AddFault(*r.fault);
+    os.AddFault(r.fault);
     ScopedOs use(os);
-    const Outcome got = r.run(os);
-    EXPECT_EQ(got.result, r.want.result);
-    EXPECT_EQ(got.reason, r.want.reason);
+    os.SetLastError(kUnset);
+    FindData d;
+    EXPECT_EQ(r.step(d), r.result);
+    EXPECT_EQ(os.LastError(), r.fault.code);
   }
 }
 
