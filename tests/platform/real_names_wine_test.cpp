@@ -151,15 +151,15 @@ class RealNames : public ::testing::Test {
     RemoveTree(folder);
     ASSERT_TRUE(CreateDirectoryW(Wide(folder), nullptr));
     // The look-alikes.
-    MakeFolder(u"\\cafe-s");
+    CreateFolder(u"\\cafe-s");
     MakeFile(u"\\cafe-s\\x.dat", "look-alike of the accented folder");
-    MakeFolder(u"\\a");
+    CreateFolder(u"\\a");
     MakeFile(u"\\a\\b", "look-alike of a-yen-b and a-won-b");
     MakeFile(u"\\ete.ini", "[s]\r\nk=look-alike\r\n");
     MakeFile(u"\\cafe.dat", "look-alike");
     lookAlikes = Now();
     // The real names.
-    for (const std::u16string& name : {kLatin, kHangul, kKokuji}) MakeFolder(u"\\" + name);
+    for (const std::u16string& name : {kLatin, kHangul, kKokuji}) CreateFolder(u"\\" + name);
     MakeFile(u"\\" + kLatin + u"\\" + kEmoji, "emoji");
     MakeFile(u"\\" + kHangul + u"\\x.dat", "hangul");
     MakeFile(u"\\" + kYen, "yen");
@@ -170,7 +170,7 @@ class RealNames : public ::testing::Test {
   }
   void TearDown() override { RemoveTree(folder); }
 
-  void MakeFolder(const std::u16string& name) {
+  void CreateFolder(const std::u16string& name) {
     ASSERT_TRUE(CreateDirectoryW(Wide(folder + name), nullptr)) << Printable(name);
   }
   void MakeFile(const std::u16string& name, const std::string& contents) {
@@ -225,7 +225,7 @@ TEST_F(RealNames, AreFoundMadeReadAndWrittenUnderTheirOwnSpelling) {
        Shown(f + u"\\" + kYen)},
       {"IsFolder", [&] { return Number(IsFolder(f + u"\\" + kHangul)); }, "16"},
       {"MakeFolder",
-       [&] { return Shown(MakeFolder(f + u"\\" + kLatin + u"\\new-" + kHangul)); },
+       [&] { return Shown(WIN32API_Library::MakeFolder(f + u"\\" + kLatin + u"\\new-" + kHangul)); },
        Shown(f + u"\\" + kLatin + u"\\new-" + kHangul + u"\\")},
       {"GetPathKind", [&] { return Number(GetPathKind(f + u"\\" + kKokuji)); }, "-1"},
       {"GetFileDate", [&] { return std::to_string(GetFileDate(inHangul)); },
@@ -262,7 +262,7 @@ TEST_F(RealNames, AreFoundMadeReadAndWrittenUnderTheirOwnSpelling) {
        "1 " + Shown(u"real") + " [s]\r\nk=real\r\nk2=new\r\n"},
       {"DllHasRoutine, a library in a folder named in Hangul",
        [&] { return Number(DllHasRoutine(f + u"\\" + kHangul + u"\\probe.dll", u"Probe")); }, "1"},
-      {"FindFirstItem", [&] { return Delivered(f + u"\\" + kLatin + u"\\*"); },
+      {"FindFirstItem", [&] { return Delivered(f + u"\\" + kLatin + u"\\*.txt"); },
        Printable(kEmoji) + " "},
       {"MatchNameFilter", [&] { return Number(MatchNameFilter(kHangul + u".txt", u"\uD0ED*", u"")); },
        "1"},
