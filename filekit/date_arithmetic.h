@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/os.h"
+#include "platform/records.h"
 
 namespace WIN32API_Library::filekit {
 

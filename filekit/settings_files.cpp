@@ -24,10 +24,14 @@ constexpr std::size_t kReadAnsiBytes = kReadBufferSize - 1;
 using filekit::NumberOfValue;
 using filekit::TextOfValue;
 
-// A name without a drive or server root is a name in the program's folder.
-std::u16string ResolvedFileName(std::u16string_view fileName) {
+// A name without a drive or server root is a name in the program's folder;
+// none, with the reason left, when the platform cannot tell that folder (the
+// name would otherwise land at the root of the current drive).
+std::optional<std::u16string> ResolvedFileName(std::u16string_view fileName) {
   if (!SplitPath(fileName).RootName.empty()) return std::u16string(fileName);
-  return detail::ProgramFolder() + u"\\" + std::u16string(fileName);
+  const std::u16string folder = detail::ProgramFolder();
+  if (folder.empty()) return std::nullopt;
+  return folder + u"\\" + std::u16string(fileName);
 }
 
 // How many bytes the code page spells `text` in; none when it cannot.
@@ -68,12 +72,12 @@ std::int32_t WriteIniValue(std::u16string_view fileName, std::u16string_view sec
     platform::SetLastError(win32::kErrorInvalidParameter);
     return 0;
   }
-  const std::u16string file = ResolvedFileName(fileName);
+  const std::optional<std::u16string> file = ResolvedFileName(fileName);
   const std::u16string ownSection(section), ownKey(key);
   const std::u16string text = std::visit(TextOfValue{}, value.storage());
-  if (!ToAnsi(ownSection) || !ToAnsi(ownKey) || !ToAnsi(text)) return 0;
+  if (!file || !ToAnsi(ownSection) || !ToAnsi(ownKey) || !ToAnsi(text)) return 0;
   return CurrentOs().WritePrivateProfileStringW(ownSection.c_str(), ownKey.c_str(), text.c_str(),
-                                                file.c_str())
+                                                file->c_str())
              ? 1
              : 0;
 }
@@ -84,14 +88,14 @@ std::variant<std::int32_t, std::u16string> ReadIniValue(std::u16string_view file
                                                          std::u16string_view section,
                                                          std::u16string_view key,
                                                          const Value& fallback, bool asNumber) {
-  const std::u16string file = ResolvedFileName(fileName);
+  const std::optional<std::u16string> file = ResolvedFileName(fileName);
   const std::u16string ownSection(section), ownKey(key);
-  const bool readable = ToAnsi(ownSection) && ToAnsi(ownKey);
+  const bool readable = file && ToAnsi(ownSection) && ToAnsi(ownKey);
   if (asNumber) {
     const std::int32_t number = std::visit(NumberOfValue{}, fallback.storage());
     if (!readable) return number;
     return std::int32_t(
-        CurrentOs().GetPrivateProfileIntW(ownSection.c_str(), ownKey.c_str(), number, file.c_str()));
+        CurrentOs().GetPrivateProfileIntW(ownSection.c_str(), ownKey.c_str(), number, file->c_str()));
   }
   const std::u16string fallbackText = std::visit(TextOfValue{}, fallback.storage());
   if (!readable) return fallbackText;
@@ -99,7 +103,7 @@ std::variant<std::int32_t, std::u16string> ReadIniValue(std::u16string_view file
   // The count copied is not needed: the buffer ends at its first NUL.
   (void)CurrentOs().GetPrivateProfileStringW(ownSection.c_str(), ownKey.c_str(),
                                              fallbackText.c_str(), buffer.data(), kReadBufferSize,
-                                             file.c_str());
+                                             file->c_str());
   buffer.resize(buffer.find(u'\0') == std::u16string::npos ? buffer.size() : buffer.find(u'\0'));
   return CutToAnsiBytes(std::move(buffer), kReadAnsiBytes);
 }

@@ -1,7 +1,24 @@
 // WIN32API_Library: the path, file and shell toolkits. Every procedure lives in
 // namespace WIN32API_Library; texts are std::u16string (16-bit code units).
 // A program needs only this folder on its include path, and links the library
-// with shlwapi, shell32, mpr, ole32, oleaut32 and uuid.
+// with shlwapi, shell32, ole32, oleaut32 and uuid (the network calls are bound
+// at run time from the system folder).
+//
+// Names reach the system through its wide calls, so every name the file
+// system holds is found, made, opened and read as it is, whatever the system
+// code page. Where a contract is about the bytes of the ANSI code page (the
+// byte counts of ShortPathName and LongPathName, the section, key and value
+// texts of a settings file, a routine's name, bytes read as text), a text the
+// code page cannot spell is refused, never replaced by a look-alike.
+//
+// Failures are results: an empty text, 0, false or -1. After a procedure
+// reports one, GetLastError() holds the reason of the step that failed, as the
+// system's own calls leave it, or the library's own where it refuses by
+// itself: ERROR_NO_UNICODE_TRANSLATION for a text the code page cannot hold,
+// ERROR_INVALID_PARAMETER for an argument it rejects (an empty path or file
+// name), ERROR_INVALID_DRIVE, ERROR_BAD_NETPATH, ERROR_CANCELLED and the like
+// where a check of its own fails. Releasing what it acquired on the way out
+// keeps the reason. The few procedures that raise (Error) keep raising.
 #pragma once
 
 #include "WIN32API_Library/value.h"

@@ -185,8 +185,12 @@ std::int32_t IsFolder(std::u16string_view path) {
   const std::u16string ownPath(path);
   const std::uint32_t folder = CurrentOs().PathIsDirectoryW(ownPath.c_str());
   // The call leaves no reason for a path that is there but is no folder.
-  if (folder == 0 && platform::AttributesOf(ownPath) != platform::kInvalidFileAttributes) {
-    SetLastError(win32::kErrorDirectory);
+  if (folder == 0) {
+    const std::uint32_t attributes = platform::AttributesOf(ownPath);
+    if (attributes != platform::kInvalidFileAttributes &&
+        (attributes & win32::kFileAttributeDirectory) == 0) {
+      SetLastError(win32::kErrorDirectory);
+    }
   }
   return std::int32_t(folder);
 }

@@ -47,7 +47,14 @@ std::int32_t GetPathKind(std::u16string_view path) {
   }
 
   std::u16string full(path);
-  if (GetRootName(path).empty()) full = detail::ProgramFolder() + u"\\" + full;
+  if (GetRootName(path).empty()) {
+    const std::u16string folder = detail::ProgramFolder();
+    if (folder.empty()) {  // the platform cannot tell where the name would be
+      pathUsable = false;
+      return 0;
+    }
+    full = folder + u"\\" + full;
+  }
 
   if (!GetExistingPath(full, true, 0).empty()) {
     if (!OnFixedDrive(full)) return -2;

@@ -21,11 +21,11 @@ using platform::Handle;
 using platform::NetResourceW;
 namespace win32 = platform::win32;
 
-// The entry buffer holds what 1000 bytes held when names travelled in the ANSI
-// code page, at two bytes to a code unit: every entry that fitted then fits
-// now. The size handed over is its highest index.
-constexpr std::size_t kEntryBufferBytes = 2 * 1000 + 1;
-constexpr std::uint32_t kEntrySizeHandedOver = 2 * 1000;
+// The entry buffer has 1001 bytes; the size handed over is its highest index.
+// The platform's ANSI enumeration fills the same size from the wide entry its
+// providers give, so the entries that fit are the same ones.
+constexpr std::size_t kEntryBufferBytes = 1001;
+constexpr std::uint32_t kEntrySizeHandedOver = 1000;
 
 // The network calls answer with their reason, which is also left for the
 // caller of the library.

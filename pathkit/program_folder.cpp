@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/os.h"
+#include "platform/win32_values.h"
 
 namespace WIN32API_Library::detail {
 
@@ -14,9 +15,14 @@ std::u16string ProgramPath() {
   for (;;) {
     const std::uint32_t n =
         platform::CurrentOs().GetModuleFileNameW(buffer.data(), std::uint32_t(buffer.size()));
-    if (n < buffer.size() || buffer.size() >= kLargestPath) {
-      buffer.resize(std::min<std::size_t>(n, buffer.size()));
+    if (n < buffer.size()) {  // 0 when the platform cannot say, with its reason
+      buffer.resize(n);
       break;
+    }
+    // Cut short even at the largest path: a part of a path names another place.
+    if (buffer.size() >= kLargestPath) {
+      platform::SetLastError(platform::win32::kErrorInsufficientBuffer);
+      return {};
     }
     buffer.assign(buffer.size() * 2, u'\0');  // cut short: try a larger buffer
   }
@@ -26,7 +32,10 @@ std::u16string ProgramPath() {
 std::u16string ProgramFolder() {
   const std::u16string path = ProgramPath();
   const auto last = path.find_last_of(u"\\/");
-  return last == std::u16string::npos ? std::u16string() : path.substr(0, last);
+  if (last != std::u16string::npos) return path.substr(0, last);
+  // An empty path keeps the platform's reason; a path without a folder has none.
+  if (!path.empty()) platform::SetLastError(platform::win32::kErrorPathNotFound);
+  return {};
 }
 
 }  // namespace WIN32API_Library::detail

@@ -37,6 +37,9 @@ std::string Bytes(std::initializer_list<int> bytes) {
   return out;
 }
 
+constexpr std::uint32_t kEarlierReason = 183;
+constexpr std::uint32_t kNoUnicodeTranslation = 1113;
+
 TEST(ToAnsi, SpellsWhatTheCodePageHoldsAndRefusesTheRest) {
   struct Case {
     std::u16string text;
@@ -58,8 +61,11 @@ TEST(ToAnsi, SpellsWhatTheCodePageHoldsAndRefusesTheRest) {
     SCOPED_TRACE(Printable(c.text));
     ScriptedOs machine;
     machine.wideAnsi = c.doubleByte;
+    machine.SetLastError(kEarlierReason);
     ScopedOs use(machine);
     EXPECT_EQ(Shown(ToAnsi(c.text)), Shown(c.want));
+    EXPECT_EQ(machine.LastError(), c.want ? kEarlierReason : kNoUnicodeTranslation)
+        << "a refusal leaves its reason; a conversion leaves the reason alone";
   }
 }
 
@@ -98,6 +104,7 @@ TEST(FromAnsi, BytesThatAreNoTextAreRefused) {
   ScopedOs use(machine);
   EXPECT_EQ(FromAnsi(Bytes({'a', 0xB0, 0x5C})), std::optional<std::u16string>(u"a\u305C"));
   EXPECT_EQ(FromAnsi(Bytes({'a', 0xB0})), std::nullopt) << "a lead byte without its trail byte";
+  EXPECT_EQ(machine.LastError(), kNoUnicodeTranslation);
   EXPECT_EQ(FromAnsi(""), std::optional<std::u16string>(u""));
 }
 
@@ -107,7 +114,9 @@ TEST(NameFromAnsi, ANameHoldingTheSubstituteMarkIsRefused) {
   ScriptedOs machine;
   ScopedOs use(machine);
   EXPECT_EQ(NameFromAnsi("C:\\dir\\caf\xE9"), std::optional<std::u16string>(u"C:\\dir\\caf\u00E9"));
+  machine.SetLastError(kEarlierReason);
   EXPECT_EQ(NameFromAnsi("C:\\dir\\?x"), std::nullopt);
+  EXPECT_EQ(machine.LastError(), kNoUnicodeTranslation);
   EXPECT_EQ(NameFromAnsi(std::string("C:\\x\0\0", 6)),
             std::optional<std::u16string>(std::u16string(u"C:\\x\0\0", 6)))
       << "NULs of a buffer are no mark";

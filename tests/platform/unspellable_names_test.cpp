@@ -1,13 +1,15 @@
-// Every library procedure given a name that the code page cannot spell, on a
-// stand-in machine whose conversion turns it into a look-alike without saying
-// so (as a best-fit conversion does) and that holds the look-alike: the answer
-// is the one for a missing path or a failed call, and the look-alike never
+// Names that the code page cannot spell, on a stand-in machine whose ANSI
+// conversion turns them into look-alikes without saying so (as a best-fit
+// conversion does) and that holds the look-alikes too: every procedure that
+// hands a name to the system reaches the real one through the wide calls and
+// answers for it; where the contract is about the code page's bytes, the
+// procedure refuses with ERROR_NO_UNICODE_TRANSLATION. The look-alike never
 // reaches the platform.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,93 +29,103 @@ namespace {
 
 using checks::Printable;
 using platform::Handle;
+using platform::RecordingOs;
 using platform::ScopedOs;
 using platform::ScriptedOs;
 
 constexpr std::uint32_t kFolder = 0x10;
+constexpr std::uint32_t kFile = 0x20;
+constexpr std::uint32_t kNoUnicodeTranslation = 1113;
+constexpr std::uint32_t kEarlierReason = 183;
 
-// Spells "é" as "e" and says nothing; answers for the look-alikes C:\dir\cafe
-// (a folder), C:\dir\cafe.dat (a file) and C:\dir\cafe.ini (a settings file
-// holding "stored"); notes every text handed to a call that takes one.
+// Spells "é" as "e" and says nothing. Holds C:\dir with the folder café, the
+// file café.dat and, beside them, their look-alikes cafe and cafe.dat; a
+// settings file café.ini holding s/k = "stored"; a library café.dll that
+// exports Run.
 class LookAlikeMachine : public ScriptedOs {
  public:
-  std::vector<std::string> handed;
-
   LookAlikeMachine() {
     driveMask = 1u << 2;
-    for (const char* p : {"C:\\dir", "C:\\dir\\cafe"}) {
-      attributes[p] = kFolder;
-      folders.insert(p);
-      shortNames[p] = {p, std::nullopt};
-      longNames[p] = {p, std::nullopt};
-    }
-    attributes["C:\\dir\\cafe.dat"] = 0x20;
-    shortNames["C:\\dir\\cafe.dat"] = {"C:\\dir\\cafe.dat", std::nullopt};
-    longNames["C:\\dir\\cafe.dat"] = {"C:\\dir\\cafe.dat", std::nullopt};
+    for (const char* folder : {"C:\\dir", "C:\\dir\\caf\xC3\xA9", "C:\\dir\\cafe"}) Add(folder, kFolder);
+    for (const char* file : {"C:\\dir\\caf\xC3\xA9.dat", "C:\\dir\\cafe.dat"}) Add(file, kFile);
+    moduleFileName = u"C:\\dir\\caf\u00E9\\tool.exe";
+    profile["C:\\dir\\caf\xC3\xA9.ini|s|k"] = u"stored";
   }
 
   std::optional<std::string> AnsiFromText(std::u16string_view t) override {
     std::u16string bestFit(t);
-    for (char16_t& c : bestFit)
-      if (c == u'\u00E9') c = u'e';
+    std::replace(bestFit.begin(), bestFit.end(), u'\u00E9', u'e');
     return ScriptedOs::AnsiFromText(bestFit);
   }
 
-  std::uint32_t GetShortPathNameA(const char* p, char* b, std::uint32_t s) override {
-    return Note(p), ScriptedOs::GetShortPathNameA(p, b, s);
-  }
-  std::uint32_t GetLongPathNameA(const char* p, char* b, std::uint32_t s) override {
-    return Note(p), ScriptedOs::GetLongPathNameA(p, b, s);
-  }
-  std::uint32_t GetDriveTypeA(const char* r) override { return Note(r), 3; }
-  std::uint32_t GetFileAttributesA(const char* p) override {
-    return Note(p), ScriptedOs::GetFileAttributesA(p);
-  }
-  bool GetFileAttributesExA(const char* p, platform::FileAttributeData* d) override {
-    Note(p);
-    const std::uint32_t a = ScriptedOs::GetFileAttributesA(p);
-    if (a == platform::kInvalidFileAttributes) return false;
-    *d = {};
-    d->attributes = a;
+  bool CreateDirectoryW(const char16_t* p) override {
+    Add(Key(p), kFolder);
     return true;
   }
-  std::uint32_t PathIsDirectoryA(const char* p) override {
-    return Note(p), ScriptedOs::PathIsDirectoryA(p);
+  Handle CreateFileW(const char16_t* p, std::uint32_t, std::uint32_t, std::intptr_t,
+                     std::uint32_t, std::uint32_t, Handle) override {
+    return attributes.count(Key(p)) ? 0x44 : NotFound(platform::kInvalidHandle);
   }
-  bool CreateDirectoryA(const char* p) override { return Note(p), true; }
-  Handle CreateFileFullA(const char* p, std::uint32_t, std::uint32_t, std::intptr_t, std::uint32_t,
-                         std::uint32_t, Handle) override {
-    return Note(p), 0x44;
-  }
-  bool WritePrivateProfileStringA(const char* s, const char* k, const char* v,
-                                  const char* f) override {
-    Note(s), Note(k), Note(v), Note(f);
+  bool SetFileTime(Handle, const platform::FileTime*, const platform::FileTime*,
+                   const platform::FileTime*) override {
     return true;
   }
-  std::uint32_t GetPrivateProfileStringA(const char* s, const char* k, const char* d, char* b,
-                                         std::uint32_t n, const char* f) override {
-    Note(s), Note(k), Note(d), Note(f);
-    const std::string answer = std::string(f) == "C:\\dir\\cafe.ini" ? "stored" : d;
-    std::strncpy(b, answer.c_str(), n);
-    return std::uint32_t(answer.size());
+  bool CloseHandle(Handle) override { return true; }
+  bool FileTimeToLocalFileTime(const platform::FileTime* in, platform::FileTime* out) override {
+    *out = *in;
+    return true;
   }
-  std::uint32_t GetPrivateProfileIntA(const char* s, const char* k, std::int32_t d,
-                                      const char* f) override {
-    Note(s), Note(k), Note(f);
-    return std::string(f) == "C:\\dir\\cafe.ini" ? 77u : std::uint32_t(d);
+  bool LocalFileTimeToFileTime(const platform::FileTime* in, platform::FileTime* out) override {
+    *out = *in;
+    return true;
   }
-  Handle LoadLibraryA(const char* f) override { return Note(f), 0x1000; }
-  bool HasProcAddress(Handle, const char* r) override { return Note(r), true; }
+  bool FileTimeToSystemTime(const platform::FileTime*, platform::SystemTime* out) override {
+    *out = {1601, 1, 1, 1, 0, 0, 0, 0};
+    return true;
+  }
+  bool SystemTimeToFileTime(const platform::SystemTime*, platform::FileTime* out) override {
+    *out = {};
+    return true;
+  }
+  bool WritePrivateProfileStringW(const char16_t* s, const char16_t* k, const char16_t* v,
+                                  const char16_t* f) override {
+    profile[Key(f) + "|" + Key(s) + "|" + Key(k)] = v;
+    return true;
+  }
+  std::uint32_t GetPrivateProfileStringW(const char16_t* s, const char16_t* k, const char16_t* d,
+                                         char16_t* b, std::uint32_t n, const char16_t* f) override {
+    const auto it = profile.find(Key(f) + "|" + Key(s) + "|" + Key(k));
+    const std::u16string answer = it == profile.end() ? std::u16string(d) : it->second;
+    const std::size_t copied = std::min<std::size_t>(answer.size(), n - 1);
+    std::copy_n(answer.begin(), copied, b);
+    b[copied] = 0;
+    return std::uint32_t(copied);
+  }
+  std::uint32_t GetPrivateProfileIntW(const char16_t* s, const char16_t* k, std::int32_t d,
+                                      const char16_t* f) override {
+    return profile.count(Key(f) + "|" + Key(s) + "|" + Key(k)) ? 77u : std::uint32_t(d);
+  }
+  Handle LoadLibraryW(const char16_t* f) override {
+    return Key(f) == "C:\\dir\\caf\xC3\xA9.dll" ? 0x1000 : NotFound(Handle(0));
+  }
+  std::uintptr_t GetProcAddress(Handle, const char* r) override {
+    return std::string(r) == "Run" ? 0x2000 : NotFound(std::uintptr_t(0));
+  }
   bool FreeLibrary(Handle) override { return true; }
-  Handle FindFirstFileW(const char16_t* p, platform::FindDataW* d) override {
-    wideHanded.emplace_back(p);
+  Handle FindFirstFileW(const char16_t*, platform::FindDataW* d) override {
     d->fileName = u"caf\u00E9.dat";
     return 0x55;
   }
-  std::vector<std::u16string> wideHanded;
+
+  std::map<std::string, std::u16string> profile;  // "file|section|key" -> value
 
  private:
-  void Note(const char* text) { handed.emplace_back(text ? text : "(null)"); }
+  void Add(const std::string& path, std::uint32_t kind) {
+    attributes[path] = kind;
+    if (kind == kFolder) folders.insert(path);
+    shortNames[path] = {path, std::nullopt};
+    longNames[path] = {path, std::nullopt};
+  }
 };
 
 std::string Described(const std::function<std::string()>& call) {
@@ -127,151 +139,217 @@ std::string Described(const std::function<std::string()>& call) {
 std::string Text(const std::u16string& t) { return Printable(t); }
 std::string Number(std::int64_t n) { return std::to_string(n); }
 
-TEST(UnspellableNames, AreAnsweredAsMissingAndTheLookAlikeIsNeverNamed) {
-  const std::u16string folder = u"C:\\dir\\caf\u00E9";
-  const std::u16string file = u"C:\\dir\\caf\u00E9.dat";
+// Every argument of every call the platform saw, in one text per call.
+std::vector<std::string> Handed(const RecordingOs& recording) {
+  std::vector<std::string> out;
+  for (const platform::RecordedCall& call : recording.calls()) {
+    std::string line = call.function;
+    for (const std::string& arg : call.args) line += " " + arg;
+    out.push_back(line);
+  }
+  return out;
+}
+
+// A call that acts on a look-alike. The conversion's own round trip is where a
+// look-alike is caught, so it does not count.
+bool NamesALookAlike(const std::string& handed) {
+  if (handed.starts_with("AnsiFromText ") || handed.starts_with("TextFromAnsi ")) return false;
+  return handed.find("cafe") != std::string::npos || handed.find("CAFE") != std::string::npos;
+}
+
+const std::u16string kFolderName = u"C:\\dir\\caf\u00E9";
+const std::u16string kFileName = u"C:\\dir\\caf\u00E9.dat";
+
+TEST(UnspellableNames, ReachTheSystemUnderTheirRealNames) {
+  struct Case {
+    const char* procedure;
+    std::function<std::string()> call;
+    std::string want;
+    std::string realNameHandedTo;  // a call that must have received the real name
+    std::string realName = "caf\xC3\xA9";
+  };
+  const Case cases[] = {
+      {"GetExistingPath", [] { return Text(GetExistingPath(kFolderName, true)); },
+       Text(kFolderName + u"\\"), "GetLongPathNameW"},
+      {"GetExistingPath, share",
+       [] { return Text(GetExistingPath(u"\\\\srv\\sh\\caf\u00E9", false)); }, Text(u""),
+       "GetFileAttributesW"},
+      {"GetShortPath", [] { return Text(GetShortPath(kFileName)); }, Text(kFileName),
+       "GetShortPathNameW"},
+      {"GetLongPath", [] { return Text(GetLongPath(kFileName)); }, Text(kFileName),
+       "GetLongPathNameW"},
+      {"IsFolder", [] { return Number(IsFolder(kFolderName)); }, "16", "PathIsDirectoryW"},
+      {"MakeFolder", [] { return Text(MakeFolder(kFolderName + u"\\sub")); },
+       Text(kFolderName + u"\\sub\\"), "CreateDirectoryW"},
+      {"GetPathKind", [] { return Number(GetPathKind(kFolderName)); }, "-2", "GetLongPathNameW"},
+      {"GetPathKind, a name in the program's folder", [] { return Number(GetPathKind(u"sub2")); },
+       "0", "GetFileAttributesW"},
+      {"GetFileTimeDate",
+       [] {
+         double date = 12.5;
+         GetFileTimeDate(kFileName, date, LastWriteTimeFlag);
+         return std::to_string(date);
+       },
+       std::to_string(-109205.0), "GetFileAttributesExW"},
+      {"SetFileTimeDate", [] { return Number(SetFileTimeDate(kFileName, 40000, 7)); }, "1",
+       "CreateFileW"},
+      {"OpenFileOrFolder",
+       [] { return Number(OpenFileOrFolder(kFileName, 0x80000000u, 0, 0, 3, 0, 0)); }, "68",
+       "CreateFileW"},
+      {"WriteIniValue, file name",
+       [] { return Number(WriteIniValue(u"C:\\dir\\caf\u00E9.ini", u"s", u"k2", Value(u"v"))); },
+       "1", "WritePrivateProfileStringW"},
+      {"WriteIniValue, a name in the program's folder",
+       [] { return Number(WriteIniValue(u"tool.ini", u"s", u"k", Value(u"v"))); }, "1",
+       "WritePrivateProfileStringW"},
+      {"ReadIniValue, file name",
+       [] {
+         return Text(std::get<std::u16string>(
+             ReadIniValue(u"C:\\dir\\caf\u00E9.ini", u"s", u"k", Value(u"dflt"), false)));
+       },
+       Text(u"stored"), "GetPrivateProfileStringW"},
+      {"ReadIniValue, file name, as number",
+       [] {
+         return Number(std::get<std::int32_t>(
+             ReadIniValue(u"C:\\dir\\caf\u00E9.ini", u"s", u"k", Value(5), true)));
+       },
+       "77", "GetPrivateProfileIntW"},
+      {"ReadIniValue, a default the code page cannot spell, of a missing key",
+       [] {
+         return Text(std::get<std::u16string>(
+             ReadIniValue(u"C:\\dir\\x.ini", u"s", u"k", Value(u"d\u00E9faut"), false)));
+       },
+       Text(u"d\u00E9faut"), "GetPrivateProfileStringW", "d\xC3\xA9" "faut"},
+      {"DllHasRoutine", [] { return Number(DllHasRoutine(u"C:\\dir\\caf\u00E9.dll", u"Run")); },
+       "1", "LoadLibraryW"},
+      {"FindFirstItem",
+       [] {
+         FindData found;
+         const FindHandle h = FindFirstItem(u"C:\\dir\\caf\u00E9*", found);
+         return Number(h) + " " + Printable(std::u16string(found.cFileName));
+       },
+       "85 " + Printable(u"caf\u00E9.dat"), "FindFirstFileW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.procedure);
+    LookAlikeMachine machine;
+    RecordingOs recording(machine);
+    ScopedOs use(recording);
+    EXPECT_EQ(Described(c.call), c.want);
+    bool realNameHanded = false;
+    for (const std::string& handed : Handed(recording)) {
+      EXPECT_FALSE(NamesALookAlike(handed)) << handed;
+      realNameHanded |= handed.starts_with(c.realNameHandedTo + " ") &&
+                        handed.find(c.realName) != std::string::npos;
+    }
+    EXPECT_TRUE(realNameHanded) << c.realNameHandedTo << " of the real name";
+  }
+}
+
+// Where the contract is about the bytes of the code page (a count of them, the
+// texts an ANSI settings file holds, the names of a library's exports, bytes
+// read as text), a text the code page cannot spell is refused, and the reason
+// says so.
+TEST(UnspellableNames, AreRefusedWhereTheContractIsAboutTheCodePagesBytes) {
   struct Case {
     const char* procedure;
     std::function<std::string()> call;
     std::string want;
   };
   const Case cases[] = {
-      {"GetExistingPath", [&] { return Text(GetExistingPath(folder, true)); }, Text(u"")},
-      {"GetExistingPath, share",
-       [&] { return Text(GetExistingPath(u"\\\\srv\\sh\\caf\u00E9", false)); }, Text(u"")},
-      {"GetShortPath", [&] { return Text(GetShortPath(file)); }, Text(u"")},
-      {"GetLongPath", [&] { return Text(GetLongPath(file)); }, Text(u"")},
       {"ShortPathName",
-       [&] {
+       [] {
          std::u16string buffer = u"before";
-         const std::int32_t n = ShortPathName(file, buffer, 4);
+         const std::int32_t n = ShortPathName(kFileName, buffer, 4);
          return Number(n) + " " + Text(buffer);
        },
        "0 " + Text(std::u16string(4, u'\0'))},
       {"LongPathName",
-       [&] {
+       [] {
          std::u16string buffer;
-         return Number(LongPathName(file, buffer, 0)) + " " + Text(buffer);
+         return Number(LongPathName(kFileName, buffer, 0)) + " " + Text(buffer);
        },
        "0 " + Text(u"")},
-      {"IsFolder", [&] { return Number(IsFolder(folder)); }, "0"},
-      {"MakeFolder", [&] { return Text(MakeFolder(folder + u"\\sub")); }, Text(u"")},
-      {"GetPathKind", [&] { return Number(GetPathKind(folder)) + " " + Number(PathUsable); },
-       "0 0"},
-      {"GetFileDate", [&] { return std::to_string(GetFileDate(file)); }, "Error 53"},
-      {"GetFileTimeDate",
-       [&] {
-         double date = 12.5;
-         GetFileTimeDate(file, date, LastWriteTimeFlag);
-         return std::to_string(date);
-       },
-       std::to_string(12.5)},
-      {"SetFileTimeDate", [&] { return Number(SetFileTimeDate(file, 40000, 7)); }, "Error 53"},
-      {"OpenFileOrFolder",
-       [&] { return Number(OpenFileOrFolder(file, 0x80000000u, 0, 0, 3, 0, 0)); }, "-1"},
-      {"WriteIniValue, file",
-       [&] { return Number(WriteIniValue(u"C:\\dir\\caf\u00E9.ini", u"s", u"k", Value(u"v"))); },
-       "0"},
       {"WriteIniValue, section",
-       [&] { return Number(WriteIniValue(u"C:\\dir\\x.ini", u"caf\u00E9", u"k", Value(u"v"))); },
+       [] { return Number(WriteIniValue(u"C:\\dir\\x.ini", u"caf\u00E9", u"k", Value(u"v"))); },
        "0"},
       {"WriteIniValue, key",
-       [&] { return Number(WriteIniValue(u"C:\\dir\\x.ini", u"s", u"caf\u00E9", Value(u"v"))); },
+       [] { return Number(WriteIniValue(u"C:\\dir\\x.ini", u"s", u"caf\u00E9", Value(u"v"))); },
        "0"},
       {"WriteIniValue, value",
-       [&] { return Number(WriteIniValue(u"C:\\dir\\x.ini", u"s", u"k", Value(u"caf\u00E9"))); },
+       [] { return Number(WriteIniValue(u"C:\\dir\\x.ini", u"s", u"k", Value(u"caf\u00E9"))); },
        "0"},
-      {"ReadIniValue, file",
-       [&] {
-         return Text(std::get<std::u16string>(
-             ReadIniValue(u"C:\\dir\\caf\u00E9.ini", u"s", u"k", Value(u"dflt"), false)));
-       },
-       Text(u"dflt")},
       {"ReadIniValue, key, as number",
-       [&] {
+       [] {
          return Number(std::get<std::int32_t>(
-             ReadIniValue(u"C:\\dir\\cafe.ini", u"s", u"caf\u00E9", Value(5), true)));
+             ReadIniValue(u"C:\\dir\\caf\u00E9.ini", u"s", u"caf\u00E9", Value(5), true)));
        },
        "5"},
-      {"DllHasRoutine", [&] { return Number(DllHasRoutine(u"caf\u00E9.dll", u"Run")); }, "0"},
+      {"ReadIniValue, section",
+       [] {
+         return Text(std::get<std::u16string>(
+             ReadIniValue(u"C:\\dir\\caf\u00E9.ini", u"caf\u00E9", u"k", Value(u"dflt"), false)));
+       },
+       Text(u"dflt")},
+      {"DllHasRoutine, routine",
+       [] { return Number(DllHasRoutine(u"C:\\dir\\caf\u00E9.dll", u"R\u00E9n")); }, "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.procedure);
     LookAlikeMachine machine;
-    ScopedOs use(machine);
+    RecordingOs recording(machine);
+    ScopedOs use(recording);
+    machine.SetLastError(kEarlierReason);
     EXPECT_EQ(Described(c.call), c.want);
-    for (const std::string& text : machine.handed) {
-      EXPECT_EQ(text.find("cafe"), std::string::npos) << text;
+    EXPECT_EQ(machine.LastError(), kNoUnicodeTranslation);
+    for (const std::string& handed : Handed(recording)) {
+      EXPECT_FALSE(NamesALookAlike(handed)) << handed;
+      EXPECT_FALSE(handed.starts_with("WritePrivateProfileStringW")) << "nothing written";
+      EXPECT_FALSE(handed.starts_with("LoadLibraryW")) << "nothing loaded";
     }
   }
 }
 
-// A default that the code page cannot spell is never handed over with
-// substitutes, and still comes back exactly when the key is missing.
-TEST(UnspellableNames, AnUnspellableDefaultComesBackOnlyForAMissingKey) {
-  LookAlikeMachine machine;
-  ScopedOs use(machine);
-  const Value fallback(u"caf\u00E9");
-  EXPECT_EQ(Printable(std::get<std::u16string>(
-                ReadIniValue(u"C:\\dir\\x.ini", u"s", u"k", fallback, false))),
-            Printable(u"caf\u00E9"));
-  EXPECT_EQ(Printable(std::get<std::u16string>(
-                ReadIniValue(u"C:\\dir\\cafe.ini", u"s", u"k", fallback, false))),
-            Printable(u"stored"));
-  for (const std::string& text : machine.handed) EXPECT_NE(text, "cafe");
-}
-
 // The system's ANSI answer can hold a look-alike where the code page cannot
 // spell the real name (its own conversion puts "e" for "é"); the wide twin
-// shows it, and such an answer is no answer.
+// shows it, and the counting procedures take such an answer for none. The
+// resolver asks the wide call itself and gets the real name.
 TEST(UnspellableNames, AnAnsiAnswerThatIsNotTheRealNameIsNoAnswer) {
-  struct Machine : LookAlikeMachine {
-    std::uint32_t GetLongPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override {
-      const std::u16string real = u"C:\\dir\\caf\u00E9.dat";
-      if (std::u16string(p) != u"C:\\dir\\CAF_~1.DAT") return 0;
-      if (real.size() >= s) return std::uint32_t(real.size() + 1);
-      std::copy(real.begin(), real.end(), b);
-      b[real.size()] = 0;
-      return std::uint32_t(real.size());
-    }
-  } machine;
+  LookAlikeMachine machine;
   const std::string shortName = "C:\\dir\\CAF_~1.DAT";
   machine.shortNames[shortName] = {shortName, std::nullopt};
-  machine.longNames[shortName] = {"C:\\dir\\cafe.dat", std::nullopt};  // as the ANSI call answers
-  ScopedOs use(machine);
+  machine.longNames[shortName] = {"C:\\dir\\caf\xC3\xA9.dat", std::nullopt};
+  // What the ANSI call answers: the look-alike, with nothing in the bytes to show it.
+  struct AnsiLookAlike : public platform::ForwardingOs {
+    using ForwardingOs::ForwardingOs;
+    std::uint32_t GetLongPathNameA(const char*, char* b, std::uint32_t s) override {
+      const std::string lookAlike = "C:\\dir\\cafe.dat";
+      if (lookAlike.size() >= s) return std::uint32_t(lookAlike.size() + 1);
+      std::copy(lookAlike.begin(), lookAlike.end(), b);
+      b[lookAlike.size()] = 0;
+      return std::uint32_t(lookAlike.size());
+    }
+  } os(machine);
+  ScopedOs use(os);
   const std::u16string typed = u"C:\\dir\\CAF_~1.DAT";
-  EXPECT_EQ(Printable(GetLongPath(typed)), Printable(u""));
-  EXPECT_EQ(Printable(GetExistingPath(typed, false)), Printable(u""));
   std::u16string buffer;
+  machine.SetLastError(kEarlierReason);
   EXPECT_EQ(LongPathName(typed, buffer, 260), 0);
   EXPECT_EQ(buffer, std::u16string(260, u'\0'));
-  EXPECT_EQ(Printable(GetShortPath(typed)), Printable(typed)) << "an answer the twin confirms";
-}
-
-// The system's search and the name filters take the caller's own text: the
-// entries come back under their real names.
-TEST(UnspellableNames, TheSystemsSearchGetsAndGivesRealNames) {
-  LookAlikeMachine machine;
-  ScopedOs use(machine);
-  FindData found;
-  ASSERT_EQ(FindFirstItem(u"C:\\dir\\caf\u00E9*", found), 0x55);
-  EXPECT_EQ(machine.wideHanded, std::vector<std::u16string>{u"C:\\dir\\caf\u00E9*"});
-  EXPECT_EQ(Printable(found.cFileName), Printable(u"caf\u00E9.dat"));
-  EXPECT_TRUE(machine.handed.empty());
+  EXPECT_EQ(machine.LastError(), kNoUnicodeTranslation);
+  EXPECT_EQ(Printable(GetLongPath(typed)), Printable(kFileName));
+  EXPECT_EQ(Printable(GetExistingPath(typed, false)), Printable(kFileName));
 }
 
 // The program's path is read through the wide call: a folder the code page
-// cannot spell is the program's real folder, and names under it are refused,
-// not looked for under the look-alike folder.
+// cannot spell is the program's real folder, and names under it are the real
+// ones.
 TEST(UnspellableNames, TheProgramFolderIsItsRealName) {
   LookAlikeMachine machine;
-  machine.moduleFileName = u"C:\\dir\\caf\u00E9\\tool.exe";
   ScopedOs use(machine);
-  EXPECT_EQ(Printable(detail::ProgramFolder()), Printable(u"C:\\dir\\caf\u00E9"));
-  EXPECT_EQ(GetPathKind(u"data"), 0);
-  EXPECT_EQ(WriteIniValue(u"tool.ini", u"s", u"k", Value(u"v")), 0);
-  EXPECT_EQ(std::get<std::int32_t>(ReadIniValue(u"tool.ini", u"s", u"k", Value(9), true)), 9);
-  EXPECT_TRUE(machine.handed.empty());
+  EXPECT_EQ(Printable(detail::ProgramFolder()), Printable(kFolderName));
+  ASSERT_EQ(WriteIniValue(u"tool.ini", u"s", u"k", Value(u"v")), 1);
+  EXPECT_EQ(Printable(machine.profile.at("C:\\dir\\caf\xC3\xA9\\tool.ini|s|k")), Printable(u"v"));
 }
 
 }  // namespace
