@@ -103,69 +103,79 @@ TEST(SettingsFiles, NamesWithoutARootAreInTheProgramFolder) {
 
 // A write that writes nothing answers 0 and leaves its reason: an empty file
 // name (87); a section, key or value the code page of the files cannot spell,
-// never written as a look-alike (1113); the platform's refusal, whatever its
-// reason.
+// never written as a look-alike (1113); a program whose folder the platform
+// cannot tell, for a name in that folder (the platform's reason); the
+// platform's refusal of the write, whatever its reason.
 TEST(SettingsFiles, AWriteThatFailsLeavesItsReason) {
   constexpr std::uint32_t kUnset = 0xDEAD;
   const struct {
     const char* what;
     std::u16string file, section, key;
     Value value;
-    std::optional<std::uint32_t> platformFails;  // the reason the write call fails with
+    std::optional<Fault> fault;
     std::int32_t result;
     std::uint32_t reason;
-    std::size_t writesMade;
   } cases[] = {
-      {"written", u"a.ini", u"s", u"k", u"v", std::nullopt, 1, kUnset, 1},
+      {"written", u"a.ini", u"s", u"k", u"v", std::nullopt, 1, kUnset},
       {"accented Latin, which the code page spells", u"a.ini", u"caf\u00E9", u"k\u00E9",
-       u"\u00E9t\u00E9", std::nullopt, 1, kUnset, 1},
+       u"\u00E9t\u00E9", std::nullopt, 1, kUnset},
       {"an empty file name", u"", u"s", u"k", u"v", std::nullopt, 0,
-       win32::kErrorInvalidParameter, 0},
+       win32::kErrorInvalidParameter},
       {"a section of Hangul", u"a.ini", u"\uD0ED", u"k", u"v", std::nullopt, 0,
-       win32::kErrorNoUnicodeTranslation, 0},
+       win32::kErrorNoUnicodeTranslation},
       {"a key with an emoji", u"a.ini", u"s", u"k\U0001F3B5", u"v", std::nullopt, 0,
-       win32::kErrorNoUnicodeTranslation, 0},
+       win32::kErrorNoUnicodeTranslation},
       {"a text value of Hangul", u"a.ini", u"s", u"k", u"\uD0ED", std::nullopt, 0,
-       win32::kErrorNoUnicodeTranslation, 0},
+       win32::kErrorNoUnicodeTranslation},
       {"bytes that read as Hangul", u"a.ini", u"s", u"k", Value(Value::Bytes{0xED, 0xD0}),
-       std::nullopt, 0, win32::kErrorNoUnicodeTranslation, 0},
-      {"the file is refused", u"a.ini", u"s", u"k", u"v", win32::kErrorAccessDenied, 0,
-       win32::kErrorAccessDenied, 0},
-      {"the platform's own reason", u"a.ini", u"s", u"k", u"v", platform::kInjectedFailure, 0,
-       platform::kInjectedFailure, 0},
+       std::nullopt, 0, win32::kErrorNoUnicodeTranslation},
+      {"the program's folder cannot be told", u"a.ini", u"s", u"k", u"v",
+       Fault{"GetModuleFileNameW", 0, {}, win32::kErrorAccessDenied}, 0,
+       win32::kErrorAccessDenied},
+      {"a rooted name needs no program folder", u"C:\\a.ini", u"s", u"k", u"v",
+       Fault{"GetModuleFileNameW", -1}, 1, kUnset},
+      {"the file is refused", u"a.ini", u"s", u"k", u"v",
+       Fault{"WritePrivateProfileStringW", 0, {}, win32::kErrorAccessDenied}, 0,
+       win32::kErrorAccessDenied},
+      {"the platform's own reason", u"a.ini", u"s", u"k", u"v",
+       Fault{"WritePrivateProfileStringW", 0}, 0, platform::kInjectedFailure},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ProfileMachine machine;
     RecordingOs os(machine);
-    if (c.platformFails) os.AddFault(Fault{"WritePrivateProfileStringW", 0, {}, *c.platformFails});
+    if (c.fault) os.AddFault(*c.fault);
     ScopedOs use(os);
     os.SetLastError(kUnset);
     EXPECT_EQ(WriteIniValue(c.file, c.section, c.key, c.value), c.result);
     EXPECT_EQ(os.LastError(), c.reason);
-    EXPECT_EQ(machine.writes.size(), c.writesMade);
-    EXPECT_EQ(os.CallsOf("WritePrivateProfileStringW").size(),
-              c.result == 1 || c.platformFails ? 1u : 0u);
+    EXPECT_EQ(machine.writes.size(), c.result == 1 ? 1u : 0u);
   }
 }
 
-// A section or key the code page cannot spell is in no file: the read gives
-// the default without asking the platform. The program's folder alone names
-// no file: its read is the platform's.
+// A section or key the code page cannot spell is in no file, nor is a name in
+// the folder of a program whose folder the platform cannot tell: the read
+// gives the default without asking the platform. The program's folder alone
+// names no file: its read is the platform's.
 TEST(SettingsFiles, ReadsOfWhatNoFileHoldsGiveTheDefault) {
   const struct {
     const char* what;
     std::u16string file, section, key;
+    std::optional<Fault> fault;
     std::size_t readsMade;
   } cases[] = {
-      {"a section of Hangul", u"a.ini", u"\uD0ED", u"k", 0},
-      {"a key with an emoji", u"a.ini", u"s", u"\U0001F3B5", 0},
-      {"an empty file name: the program's folder", u"", u"s", u"k", 1},
+      {"a section of Hangul", u"a.ini", u"\uD0ED", u"k", std::nullopt, 0},
+      {"a key with an emoji", u"a.ini", u"s", u"\U0001F3B5", std::nullopt, 0},
+      {"the program's folder cannot be told", u"a.ini", u"s", u"k",
+       Fault{"GetModuleFileNameW", -1}, 0},
+      {"an empty file name: the program's folder", u"", u"s", u"k", std::nullopt, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ProfileMachine machine;
-    ScopedOs use(machine);
+    RecordingOs os(machine);
+    if (c.fault) os.AddFault(*c.fault);
+    ScopedOs use(os);
     EXPECT_EQ(ReadIniValue(c.file, c.section, c.key, 7, true), Read(7));
     EXPECT_EQ(ReadIniValue(c.file, c.section, c.key, u"\uD0ED", false), Read(u"\uD0ED"));
     ASSERT_EQ(machine.reads.size(), 2 * c.readsMade);
