@@ -71,20 +71,16 @@ TEST(DllHasRoutine, TellsWhetherALibraryExportsARoutineAndFreesEveryLoad) {
   EXPECT_EQ(GetModuleHandleW(L"cabinet.dll"), nullptr) << "the library is unloaded again";
 }
 
-// The tests' own library, copied into a folder of every kind of name and under
+// The tests' probe library, copied into a folder of every kind of name and under
 // a file name of every kind; beside each real name its look-alike folder holds
 // nothing. The probe loads the very file, under either code page, and frees it.
 class NamedLibraries : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    wchar_t module[MAX_PATH] = {}, temp[MAX_PATH] = {};
-    const DWORD n = GetModuleFileNameW(nullptr, module, MAX_PATH);
-    ASSERT_TRUE(n > 0 && n < MAX_PATH);
-    std::wstring program(module, n);
-    // Built beside the program that runs the tests.
-    const std::wstring library = program.substr(0, program.find_last_of(L'\\')) +
-                                 L"\\routine_probe.dll";
+    const std::string probe = TAV_PROBE_LIBRARY;
+    const std::wstring library(probe.begin(), probe.end());
     ASSERT_NE(GetFileAttributesW(library.c_str()), INVALID_FILE_ATTRIBUTES);
+    wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     root_ = std::wstring(temp) + L"TavProbe " + std::to_wstring(GetCurrentProcessId());
     Made(root_);
@@ -129,7 +125,7 @@ TEST_F(NamedLibraries, AreLoadedUnderTheirRealNames) {
       SCOPED_TRACE(testing::Message() << kind.what << ": " << Printable(library));
       LoadRecorder recorder;
       platform::ScopedOs use(recorder);
-      EXPECT_TRUE(DllHasRoutine(library, u"TavProbeRoutine"));
+      EXPECT_TRUE(DllHasRoutine(library, u"Probe"));
       SetLastError(0);
       EXPECT_FALSE(DllHasRoutine(library, u"NoSuchRoutine"));
       EXPECT_EQ(GetLastError(), DWORD(ERROR_PROC_NOT_FOUND));
@@ -141,7 +137,7 @@ TEST_F(NamedLibraries, AreLoadedUnderTheirRealNames) {
     if (kind.lookAlike.empty()) continue;
     SCOPED_TRACE(testing::Message() << kind.what << ", the look-alike");
     SetLastError(0);
-    EXPECT_FALSE(DllHasRoutine(root + u"\\" + kind.lookAlike + u"\\probe.dll", u"TavProbeRoutine"));
+    EXPECT_FALSE(DllHasRoutine(root + u"\\" + kind.lookAlike + u"\\probe.dll", u"Probe"));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND)) << "nothing there";
   }
 }
