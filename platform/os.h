@@ -101,6 +101,15 @@ class ScopedOs {
 Os& RealOs();
 #endif
 
+// The reason a failed HRESULT gives: the system error code one of the Win32
+// facility wraps, else the HRESULT itself, as GetLastError may hold either.
+constexpr std::uint32_t ReasonOfHresult(std::int32_t hr) {
+  const auto bits = std::uint32_t(hr);
+  constexpr std::uint32_t kFacilityWin32 = 7;
+  const bool wrapsSystemCode = (bits & 0x80000000u) != 0 && (bits >> 16 & 0x1FFF) == kFacilityWin32;
+  return wrapsSystemCode ? bits & 0xFFFF : bits;
+}
+
 // Sets the reason a caller reads after the procedure reports failure.
 inline void SetLastError(std::uint32_t code) { CurrentOs().SetLastError(code); }
 

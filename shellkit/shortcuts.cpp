@@ -28,10 +28,7 @@ std::u16string ProgramName() { return GetBaseName(detail::ProgramPath()); }
 // The reason an automation error leaves: the system error code an HRESULT of
 // the Win32 facility wraps, else the number as the object gave it.
 std::uint32_t ReasonOf(const AutomationError& error) {
-  const auto number = std::uint32_t(error.number);
-  constexpr std::uint32_t kFacilityWin32 = 7;
-  const bool wrapsSystemCode = (number & 0x80000000u) != 0 && (number >> 16 & 0x1FFF) == kFacilityWin32;
-  return wrapsSystemCode ? number & 0xFFFF : number;
+  return platform::ReasonOfHresult(error.number);
 }
 
 struct ShortcutOptions {

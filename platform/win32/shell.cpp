@@ -16,6 +16,9 @@ namespace WIN32API_Library::platform {
 
 static_assert(win32::kBrowseInitialized == BFFM_INITIALIZED &&
               win32::kBrowseSetSelectionW == BFFM_SETSELECTIONW);
+static_assert(ReasonOfHresult(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) == ERROR_PATH_NOT_FOUND &&
+              ReasonOfHresult(E_OUTOFMEMORY) == ERROR_OUTOFMEMORY &&
+              ReasonOfHresult(CO_E_CLASSSTRING) == std::uint32_t(CO_E_CLASSSTRING));
 
 namespace {
 
@@ -279,7 +282,7 @@ std::shared_ptr<AutomationObject> Win32Os::CreateAutomationObject(std::u16string
                             reinterpret_cast<void**>(&d));
   }
   if (FAILED(hr)) {
-    ::SetLastError(ReasonOf(hr));
+    ::SetLastError(ReasonOfHresult(hr));
     return nullptr;
   }
   return std::make_shared<DispatchObject>(d);

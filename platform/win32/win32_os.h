@@ -29,13 +29,6 @@ inline const wchar_t* Wide(const char16_t* s) { return reinterpret_cast<const wc
 inline wchar_t* Wide(char16_t* s) { return reinterpret_cast<wchar_t*>(s); }
 inline const wchar_t* Wide(const std::u16string& s) { return Wide(s.c_str()); }
 
-// The reason a failed HRESULT gives: the system error code it wraps, or the
-// HRESULT itself, as GetLastError may hold either.
-inline std::uint32_t ReasonOf(HRESULT hr) {
-  return HRESULT_FACILITY(hr) == FACILITY_WIN32 ? std::uint32_t(HRESULT_CODE(hr))
-                                                : std::uint32_t(hr);
-}
-
 // A system DLL that the program does not import, bound at run time from the
 // system folder alone, never from the program's folder; null when it cannot
 // be loaded, with the reason left.
