@@ -11,9 +11,6 @@
 
 namespace tav {
 
-// The caption of the window and the title of its message boxes.
-inline constexpr char16_t kWindowCaption[] = u"TavPlayer CodePage fix patch";
-
 // The patch moves the file through one buffer of this many bytes (and four
 // more), reused, so a run takes the same memory whatever the file's size.
 inline constexpr std::uint32_t kPatchChunkBytes = 1u << 20;

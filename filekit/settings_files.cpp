@@ -4,8 +4,8 @@
 
 #include "WIN32API_Library/path_parts.h"
 #include "filekit/settings_values.h"
-#include "pathkit/program_folder.h"
 #include "platform/os.h"
+#include "platform/program_path.h"
 #include "platform/win32_values.h"
 
 namespace WIN32API_Library {
@@ -27,7 +27,7 @@ using filekit::TextOfValue;
 // A name without a drive or server root is a name in the program's folder.
 std::u16string ResolvedFileName(std::u16string_view fileName) {
   if (!SplitPath(fileName).RootName.empty()) return std::u16string(fileName);
-  return detail::ProgramFolder() + u"\\" + std::u16string(fileName);
+  return platform::ProgramFolder() + u"\\" + std::u16string(fileName);
 }
 
 // How many bytes the code page spells `text` in; none when it cannot.

@@ -18,7 +18,7 @@
 #include "WIN32API_Library/name_filters.h"
 #include "WIN32API_Library/settings_files.h"
 #include "WIN32API_Library/system_probes.h"
-#include "pathkit/program_folder.h"
+#include "platform/program_path.h"
 #include "platform/standin/standin_os.h"
 #include "tests/support/printable.h"
 
@@ -267,7 +267,7 @@ TEST(UnspellableNames, TheProgramFolderIsItsRealName) {
   LookAlikeMachine machine;
   machine.moduleFileName = u"C:\\dir\\caf\u00E9\\tool.exe";
   ScopedOs use(machine);
-  EXPECT_EQ(Printable(detail::ProgramFolder()), Printable(u"C:\\dir\\caf\u00E9"));
+  EXPECT_EQ(Printable(platform::ProgramFolder()), Printable(u"C:\\dir\\caf\u00E9"));
   EXPECT_EQ(GetPathKind(u"data"), 0);
   EXPECT_EQ(WriteIniValue(u"tool.ini", u"s", u"k", Value(u"v")), 0);
   EXPECT_EQ(std::get<std::int32_t>(ReadIniValue(u"tool.ini", u"s", u"k", Value(9), true)), 9);

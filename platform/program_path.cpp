@@ -1,10 +1,10 @@
-#include "pathkit/program_folder.h"
+#include "platform/program_path.h"
 
 #include <algorithm>
 
 #include "platform/os.h"
 
-namespace WIN32API_Library::detail {
+namespace WIN32API_Library::platform {
 
 // Read through the wide call: the path is the program's real name, also where
 // the ANSI code page cannot spell it.
@@ -13,7 +13,7 @@ std::u16string ProgramPath() {
   std::u16string buffer(260, u'\0');
   for (;;) {
     const std::uint32_t n =
-        platform::CurrentOs().GetModuleFileNameW(buffer.data(), std::uint32_t(buffer.size()));
+        CurrentOs().GetModuleFileNameW(buffer.data(), std::uint32_t(buffer.size()));
     if (n < buffer.size() || buffer.size() >= kLargestPath) {
       buffer.resize(std::min<std::size_t>(n, buffer.size()));
       break;
@@ -29,4 +29,4 @@ std::u16string ProgramFolder() {
   return last == std::u16string::npos ? std::u16string() : path.substr(0, last);
 }
 
-}  // namespace WIN32API_Library::detail
+}  // namespace WIN32API_Library::platform
