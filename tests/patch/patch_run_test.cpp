@@ -479,35 +479,58 @@ TEST(PatchRun, EachFileCallFailing) {
   }
 }
 
-// The file moves through one buffer a chunk at a time: pushes on and across
-// the chunk boundaries are found and changed once each, whatever the length.
+// The file moves through one buffer a chunk at a time, and each write leaves
+// some bytes before the chunk's end for the next: pushes on and across the
+// chunk boundaries and the ends of the writes are found and changed once each,
+// whatever the length.
 struct ChunkCase {
-  const char* name;
+  std::string name;
   size_t length;
+  size_t chunk;                // the chunk the run takes for that length
   std::vector<size_t> pushes;  // offsets of the pushes of 949
 };
 
+// Pushes back to back from `from` up to `to`.
+std::vector<size_t> BackToBack(size_t from, size_t to) {
+  std::vector<size_t> offsets;
+  for (size_t at = from; at + 5 <= to; at += 5) offsets.push_back(at);
+  return offsets;
+}
+
 TEST(PatchRun, PushesAroundChunkBoundaries) {
-  const size_t chunk = kPatchChunkBytes;
-  const ChunkCase cases[] = {
-      {"a push across each boundary, split after each of its bytes", 4 * chunk + 100,
-       {chunk - 4, 2 * chunk - 3, 3 * chunk - 2, 4 * chunk - 1}},
-      {"pushes ending at a boundary and starting at it", 2 * chunk + 9,
-       {chunk - 5, chunk, 2 * chunk - 5, 2 * chunk}},
-      {"the only push is across the one boundary", chunk + 1, {chunk - 4}},
-      {"a push in the last bytes of several chunks", 3 * chunk + 7, {3 * chunk + 2}},
-      {"exactly one chunk, pushes at its start and end", chunk, {0, chunk - 5}},
-      {"one byte more than a chunk, push ending in it", chunk + 1, {chunk - 4}},
-      {"two chunks without a push", 2 * chunk, {}},
+  const size_t small = kSmallestPatchChunk;  // for every file up to 64 of them
+  std::vector<ChunkCase> cases = {
+      {"a push across each boundary, split after each of its bytes", 4 * small + 100, small,
+       {small - 4, 2 * small - 3, 3 * small - 2, 4 * small - 1}},
+      {"pushes ending at a boundary and starting at it", 2 * small + 9, small,
+       {small - 5, small, 2 * small - 5, 2 * small}},
+      {"the only push is across the one boundary", small + 1, small, {small - 4}},
+      {"a push in the last bytes of several chunks", 3 * small + 7, small, {3 * small + 2}},
+      {"exactly one chunk, pushes at its start and end", small, small, {0, small - 5}},
+      {"one byte more than a chunk, push ending in it", small + 1, small, {small - 4}},
+      {"two chunks without a push", 2 * small, small, {}},
   };
+  // Every byte of the last 8 KiB of a chunk and of the next chunk's start is
+  // the first of a push in one of these, the second in another, and so on.
+  for (size_t shift = 0; shift < 5; ++shift) {
+    cases.push_back({"pushes back to back across a chunk's last 8 KiB and its end, from +" +
+                         std::to_string(shift),
+                     2 * small + 16, small, BackToBack(small - 8192 + shift, small + 16)});
+  }
+  // A larger file takes a larger chunk, here not a power of two.
+  const size_t larger = (5u << 20) + 1234;
+  const size_t big = PatchChunkBytes(std::uint32_t(larger));
+  cases.push_back({"a larger chunk, a push across each boundary", larger, big,
+                   {big - 4, 2 * big - 3, 3 * big - 2, 4 * big - 1, 5 * big - 8192 - 2}});
   const Bytes push949 = {0x68, 0xB5, 0x03, 0x00, 0x00};
   for (const ChunkCase& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_EQ(PatchChunkBytes(std::uint32_t(c.length)), c.chunk);
     Bytes original(c.length);
     std::mt19937 rng(11);
     for (auto& b : original) b = std::uint8_t(rng());
     // Near misses across the boundaries stay as they are; pushes may cover them.
-    for (size_t boundary = chunk; boundary + 3 < c.length; boundary += chunk) {
+    for (size_t boundary = c.chunk; boundary + 3 < c.length; boundary += c.chunk) {
       const Bytes nearMiss = {0x68, 0xB5, 0x04, 0x00, 0x00};
       std::copy(nearMiss.begin(), nearMiss.end(), original.begin() + boundary - 2);
     }
@@ -518,9 +541,9 @@ TEST(PatchRun, PushesAroundChunkBoundaries) {
     PlayerFolder f;
     f.Write(u"Tav.exe", original);
     RunOutcome run = PatchWith(f, {});
-    const std::u16string told = c.pushes.empty()
-                                    ? u"変更箇所はありません。"
-                                    : std::u16string(1, char16_t(u'0' + c.pushes.size())) + kApplied;
+    const std::string count = std::to_string(c.pushes.size());
+    const std::u16string told = c.pushes.empty() ? u"変更箇所はありません。"
+                                                 : std::u16string(count.begin(), count.end()) + kApplied;
     EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(f, u"Tav.exe", told)});
     EXPECT_TRUE(f.Read(u"Tav.exe") == patched);
     EXPECT_TRUE(f.Read(u"Tav.exe.OLD") == (c.pushes.empty() ? Bytes{} : original));
