@@ -15,9 +15,10 @@ namespace tav {
 // A run moves the file through one buffer, reused: a chunk of the file at a
 // time and a page more, so that its memory stays bounded whatever the file's
 // size. The chunk grows with the file, about a 64th of it within these bounds:
-// memory new to the process costs a page fault at its first touch (dear under
-// Wine), and every chunk a read and a write call, so a small file would pay for
-// a large buffer and a large one for many calls.
+// memory new to the process costs a page fault at its first touch (tens of
+// microseconds a page under Wine on the build machines), and every chunk a read
+// and a write call, so a small file would pay for a large buffer and a large
+// one for many calls.
 inline constexpr std::uint32_t kSmallestPatchChunk = 64u << 10;
 inline constexpr std::uint32_t kLargestPatchChunk = 1u << 20;
 

@@ -1,14 +1,15 @@
 // A whole patch run (from the press to the message) against a copy of the same
 // file with a flush (CopyFileW, then FlushFileBuffers), alternating, on a large
 // Tav.exe of code-like bytes; once with pushes spread through the file and
-// once with the first push near its end. Prints the medians, their ratio, the
-// time of each step of the run and of the copy, and the memory one run takes,
-// measured in a fresh process of this program so that nothing else it did
-// counts.
+// once with the first push near its end; each with new files and over the
+// older files of the round before. Prints the medians, their ratio, the time
+// of each step of the run and of the copy, and the time and memory of a first
+// press in a fresh process of this program, where nothing else it did counts.
 //
 // Usage: patch_run_bench CODE MiB...
 //   CODE  a file of real 32-bit code (tools/bench extracts the release's code
 //         section); the target is that code repeated.
+// TAV_BENCH_ROUNDS sets the number of rounds (8).
 #include <windows.h>
 #include <psapi.h>
 
@@ -30,7 +31,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Rounds of each kind; TAV_BENCH_ROUNDS sets another number.
 const int kRounds = std::getenv("TAV_BENCH_ROUNDS") ? std::atoi(std::getenv("TAV_BENCH_ROUNDS")) : 8;
 constexpr std::uint8_t kPush949[] = {0x68, 0xB5, 0x03, 0x00, 0x00};
 
