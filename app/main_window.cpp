@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/caption.h"
 #include "app/patch_code_page.h"
 #include "app/resources/resource.h"
 

@@ -4,6 +4,7 @@
 // reports every outcome in a message box.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -11,12 +12,22 @@
 
 namespace tav {
 
-// The caption of the window and the title of its message boxes.
-inline constexpr char16_t kWindowCaption[] = u"TavPlayer CodePage fix patch";
+// A run moves the file through one buffer, reused: a chunk of the file at a
+// time and a page more, so that its memory stays bounded whatever the file's
+// size. The chunk grows with the file, about a 64th of it within these bounds:
+// memory new to the process costs a page fault at its first touch (tens of
+// microseconds a page under Wine on the build machines), and every chunk a read
+// and a write call, so a small file would pay for a large buffer and a large
+// one for many calls.
+inline constexpr std::uint32_t kSmallestPatchChunk = 64u << 10;
+inline constexpr std::uint32_t kLargestPatchChunk = 1u << 20;
 
-// The patch moves the file through one buffer of this many bytes (and four
-// more), reused, so a run takes the same memory whatever the file's size.
-inline constexpr std::uint32_t kPatchChunkBytes = 1u << 20;
+// The chunk for a file of `length` bytes, a whole number of pages.
+constexpr std::uint32_t PatchChunkBytes(std::uint32_t length) {
+  constexpr std::uint32_t kPage = 4096;
+  const std::uint32_t share = (length / 64 + kPage - 1) / kPage * kPage;
+  return std::clamp(share, kSmallestPatchChunk, kLargestPatchChunk);
+}
 
 // `codePage` is 932 or 949; `owner` is the window the message boxes belong to.
 void PatchCodePage(std::int32_t codePage, WIN32API_Library::platform::WindowHandle owner = 0);

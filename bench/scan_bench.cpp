@@ -2,9 +2,9 @@
 // loop over every start offset, on random bytes and on code-like bytes.
 //
 // Code-like bytes are the code section of a real 32-bit program repeated; its
-// path comes from TAV_BENCH_CODE (tools/bench extracts the sample player's,
-// which is built to push its arguments, so 0x68 is as frequent as in code that
-// calls through pushes).
+// path comes from TAV_BENCH_CODE (tools/bench extracts the release's, built for
+// size, which pushes the arguments of its calls, so 0x68 is as frequent as in
+// such code).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

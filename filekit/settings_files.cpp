@@ -4,8 +4,8 @@
 
 #include "WIN32API_Library/path_parts.h"
 #include "filekit/settings_values.h"
-#include "pathkit/program_folder.h"
 #include "platform/os.h"
+#include "platform/program_path.h"
 #include "platform/win32_values.h"
 
 namespace WIN32API_Library {
@@ -29,7 +29,7 @@ using filekit::TextOfValue;
 // name would otherwise land at the root of the current drive).
 std::optional<std::u16string> ResolvedFileName(std::u16string_view fileName) {
   if (!SplitPath(fileName).RootName.empty()) return std::u16string(fileName);
-  const std::u16string folder = detail::ProgramFolder();
+  const std::u16string folder = platform::ProgramFolder();
   if (folder.empty()) return std::nullopt;
   return folder + u"\\" + std::u16string(fileName);
 }

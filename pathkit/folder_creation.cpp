@@ -2,9 +2,9 @@
 
 #include "WIN32API_Library/existing_path.h"
 #include "WIN32API_Library/path_parts.h"
-#include "pathkit/program_folder.h"
 #include "platform/os.h"
 #include "platform/path_queries.h"
+#include "platform/program_path.h"
 #include "platform/win32_values.h"
 
 namespace WIN32API_Library {
@@ -48,7 +48,7 @@ std::int32_t GetPathKind(std::u16string_view path) {
 
   std::u16string full(path);
   if (GetRootName(path).empty()) {
-    const std::u16string folder = detail::ProgramFolder();
+    const std::u16string folder = platform::ProgramFolder();
     if (folder.empty()) {  // the platform cannot tell where the name would be
       pathUsable = false;
       return 0;

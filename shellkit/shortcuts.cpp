@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "WIN32API_Library/path_parts.h"
-#include "pathkit/program_folder.h"
 #include "platform/os.h"
+#include "platform/program_path.h"
 #include "platform/win32_values.h"
 
 namespace WIN32API_Library {
@@ -23,7 +23,7 @@ constexpr std::uint32_t kCriticalIconOkOnly =
     platform::win32::kMessageBoxIconStop | platform::win32::kMessageBoxOk;
 
 // The running program's name: its executable's base name.
-std::u16string ProgramName() { return GetBaseName(detail::ProgramPath()); }
+std::u16string ProgramName() { return GetBaseName(platform::ProgramPath()); }
 
 // The reason an automation error leaves: the system error code an HRESULT of
 // the Win32 facility wraps, else the number as the object gave it.

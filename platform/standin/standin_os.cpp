@@ -42,7 +42,46 @@ std::string Described(const NetResourceW* request) {
 }
 std::string Described(const BrowseInfoW& info) { return Utf8(info.title); }
 
+std::uint32_t AnswerModuleFileName(std::u16string_view path, char16_t* buffer,
+                                   std::uint32_t size) {
+  if (size == 0) return 0;
+  if (path.size() >= size) {  // cut to fit, as the platform does
+    std::copy_n(path.begin(), size - 1, buffer);
+    buffer[size - 1] = 0;
+    return size;
+  }
+  std::copy(path.begin(), path.end(), buffer);
+  buffer[path.size()] = 0;
+  return std::uint32_t(path.size());
+}
+
 }  // namespace standin
+
+// ---- RelocatedProgramOs, ReadOnlyRulesOs --------------------------------------
+
+std::uint32_t RelocatedProgramOs::GetModuleFileNameW(char16_t* buffer, std::uint32_t size) {
+  return standin::AnswerModuleFileName(programPath_, buffer, size);
+}
+
+bool ReadOnlyRulesOs::RefusesToReplace(const char16_t* path) {
+  const std::uint32_t attributes = target().GetFileAttributesW(path);
+  if (attributes == kInvalidFileAttributes ||
+      (attributes & win32::kFileAttributeReadOnly) == 0) {
+    return false;
+  }
+  SetLastError(win32::kErrorAccessDenied);
+  return true;
+}
+
+bool ReadOnlyRulesOs::MoveFileExW(const char16_t* from, const char16_t* to, std::uint32_t flags) {
+  if ((flags & win32::kMoveFileReplaceExisting) != 0 && RefusesToReplace(to)) return false;
+  return ForwardingOs::MoveFileExW(from, to, flags);
+}
+
+bool ReadOnlyRulesOs::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) {
+  if (!failIfExists && RefusesToReplace(to)) return false;
+  return ForwardingOs::CopyFileW(from, to, failIfExists);
+}
 
 // ---- RecordingOs -------------------------------------------------------------
 
@@ -192,15 +231,7 @@ std::uint32_t ScriptedOs::PathIsDirectoryW(const char16_t* p) {
 }
 
 std::uint32_t ScriptedOs::GetModuleFileNameW(char16_t* b, std::uint32_t n) {
-  if (n == 0) return 0;
-  if (moduleFileName.size() >= n) {  // cut to fit, as the platform does
-    std::copy_n(moduleFileName.begin(), n - 1, b);
-    b[n - 1] = 0;
-    return n;
-  }
-  std::copy(moduleFileName.begin(), moduleFileName.end(), b);
-  b[moduleFileName.size()] = 0;
-  return std::uint32_t(moduleFileName.size());
+  return standin::AnswerModuleFileName(moduleFileName, b, n);
 }
 
 bool ScriptedOs::SHGetSpecialFolderPathW(WindowHandle, char16_t* b, int f, bool) {

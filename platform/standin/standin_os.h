@@ -48,6 +48,32 @@ class ForwardingOs : public Os {
 #undef TAV_FORWARD
 #undef TAV_FORWARD_VOID
 
+// Passes every call on, as if the running program were `programPath`: a test
+// runs a routine that works beside the program in a folder of its choosing.
+class RelocatedProgramOs : public ForwardingOs {
+ public:
+  RelocatedProgramOs(Os& target, std::u16string programPath)
+      : ForwardingOs(target), programPath_(std::move(programPath)) {}
+  std::uint32_t GetModuleFileNameW(char16_t* buffer, std::uint32_t size) override;
+
+ private:
+  std::u16string programPath_;
+};
+
+// Passes every call on, but refuses with ERROR_ACCESS_DENIED, as Windows does,
+// to put another file in the place of a read-only one, by a replacing rename
+// or by a copy: Wine run by root lets both through.
+class ReadOnlyRulesOs : public ForwardingOs {
+ public:
+  using ForwardingOs::ForwardingOs;
+  bool MoveFileExW(const char16_t* from, const char16_t* to, std::uint32_t flags) override;
+  bool CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) override;
+
+ private:
+  // Refuses, leaving the reason, when `path` names a read-only file.
+  bool RefusesToReplace(const char16_t* path);
+};
+
 // One call as the recording stand-in saw it. Texts are recorded in UTF-8 (the
 // ANSI bytes as they were passed); numbers in decimal; an output buffer as
 // "(buffer)", a record as "(record)", a network request as "provider|remote".
@@ -261,6 +287,12 @@ class ScriptedOs : public RefusingOs {
 
   std::uint64_t ticks_ = 0;
 };
+
+namespace standin {
+// The running program's path as GetModuleFileNameW answers it: the length
+// written, or `size` when cut to fit `size` - 1 code units and a NUL.
+std::uint32_t AnswerModuleFileName(std::u16string_view path, char16_t* buffer, std::uint32_t size);
+}  // namespace standin
 
 // UTF-8 of a wide text, as recorded and as scripted.
 std::string Utf8(std::u16string_view text);

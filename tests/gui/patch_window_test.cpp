@@ -142,16 +142,18 @@ FILETIME LastWriteAt(Clock clock) { return Utc(2023, 3, 4, clock); }
 struct FileState {
   Bytes bytes;
   std::string created, accessed, written;
+  DWORD attributes = 0;
 };
 
-// Bytes and last-write time: what a run that changes nothing must keep.
+// Bytes, last-write time and attributes: what a run that changes nothing must
+// keep.
 bool SameContent(const std::map<std::wstring, FileState>& a,
                  const std::map<std::wstring, FileState>& b) {
   if (a.size() != b.size()) return false;
   for (const auto& [name, state] : a) {
     auto other = b.find(name);
     if (other == b.end() || other->second.bytes != state.bytes ||
-        other->second.written != state.written) {
+        other->second.written != state.written || other->second.attributes != state.attributes) {
       return false;
     }
   }
@@ -223,7 +225,8 @@ class PlayerFolder {
       files[name] = {{},
                      Text(found.ftCreationTime),
                      Text(found.ftLastAccessTime),
-                     Text(found.ftLastWriteTime)};
+                     Text(found.ftLastWriteTime),
+                     found.dwFileAttributes};
     } while (FindNextFileW(find, &found));
     FindClose(find);
     for (auto& [name, state] : files) state.bytes = ReadBytes(File(name));
@@ -582,6 +585,7 @@ struct PressCase {
   Clock newLastWrite = {11, 1, 30};
   std::map<std::wstring, Bytes> others = {};  // more files in the folder before the press
   bool holdOpen = false;                      // the test holds the target open without sharing
+  DWORD attributes = 0;                       // given to the target before the press, if any
   const wchar_t* folderSuffix = L"";          // ends the player folder's name
 };
 
@@ -637,6 +641,26 @@ TEST(PatchWindow, PressShowsItsMessagesAndLeavesTheFolderAsExpected) {
        .messages = {sevenPlaces.c_str()},
        .patched = Player(k932, k932),
        .others = {{L"Tav.exe.OLD", older}}},
+      // As the target was renamed away, Windows allowing it: the backup keeps
+      // the attribute.
+      {.name = "a read-only target is patched",
+       .target = Player(k949, k932),
+       .button = kCommand932Id,
+       .messages = {sevenPlaces.c_str()},
+       .patched = Player(k932, k932),
+       .attributes = FILE_ATTRIBUTE_READONLY},
+      {.name = "a read-only target is patched and replaces an older backup",
+       .target = Player(k949, k932),
+       .button = kCommand932Id,
+       .messages = {sevenPlaces.c_str()},
+       .patched = Player(k932, k932),
+       .others = {{L"Tav.exe.OLD", older}},
+       .attributes = FILE_ATTRIBUTE_READONLY},
+      {.name = "a read-only target with nothing to change stays as it was",
+       .target = Player(k932, k932),
+       .button = kCommand932Id,
+       .messages = {kNothingToChange},
+       .attributes = FILE_ATTRIBUTE_READONLY},
       {.name = "a folder named in Japanese shows in the message as it is",
        .target = Player(k949, k932),
        .button = kCommand932Id,
@@ -676,6 +700,9 @@ TEST(PatchWindow, PressShowsItsMessagesAndLeavesTheFolderAsExpected) {
     };
     if (c.target) folder.Write(kTarget, *c.target);
     for (const auto& [name, bytes] : c.others) folder.Write(name, bytes);
+    if (c.attributes != 0) {
+      ASSERT_TRUE(SetFileAttributesW(folder.File(kTarget).c_str(), c.attributes));
+    }
     setTimes();
     const auto before = folder.Snapshot();
     setTimes();  // reading the target for the snapshot moved its last-access time
@@ -705,6 +732,8 @@ TEST(PatchWindow, PressShowsItsMessagesAndLeavesTheFolderAsExpected) {
     const FileState& patched = after.at(L"Tav.exe");
     EXPECT_EQ(patched.bytes, *c.patched);
     EXPECT_EQ(after.at(L"Tav.exe.OLD").bytes, *c.target) << "the backup is the old target";
+    EXPECT_EQ(after.at(L"Tav.exe.OLD").attributes, before.at(L"Tav.exe").attributes)
+        << "with its attributes";
     EXPECT_EQ(patched.written, Text(LastWriteAt(c.newLastWrite)));
     EXPECT_EQ(patched.accessed, Text(kAccessed));
     if (checkCreation) {

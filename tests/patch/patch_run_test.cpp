@@ -1,12 +1,16 @@
 // The patch run against real files under Wine, with the OS seam wrapped so that
 // chosen calls fail: whatever fails, Tav.exe stands either as it was or fully
-// patched, and success is told only in the second case.
+// patched, and success is told only in the second case. Read-only files are
+// guarded as Windows guards them, which Wine run by root does not.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -14,62 +18,77 @@
 
 #include "app/patch_code_page.h"
 #include "platform/standin/standin_os.h"
+#include "tests/support/windows_text.h"
 
 namespace tav {
 namespace {
 
 namespace platform = WIN32API_Library::platform;
+using WIN32API_Library::checks::Wide;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::u16string kApplied = u"箇所に変更を適用しました。";
 
-// A player folder of its own for each run: Tav.exe and whatever else a case needs.
+// A player folder of its own for each run: Tav.exe and whatever else a case
+// needs. Names are wide, as the patch's file calls are.
 class PlayerFolder {
  public:
-  explicit PlayerFolder(std::string dir = "") {
+  // A fresh folder under the temporary folder, its name ending in `suffix`;
+  // or the folder `dir` when one is given.
+  explicit PlayerFolder(std::u16string suffix = u"", std::u16string dir = u"") {
     if (dir.empty()) {
-      char temp[MAX_PATH];
-      GetTempPathA(MAX_PATH, temp);
-      dir = std::string(temp) + "tav-patch-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(counter_++);
+      wchar_t temp[MAX_PATH + 1] = {};
+      GetTempPathW(MAX_PATH + 1, temp);
+      dir = reinterpret_cast<const char16_t*>(temp);
+      dir += u"tav-patch-" + Number(GetCurrentProcessId()) + u"-" + Number(counter_++) + suffix;
     }
     dir_ = dir;
-    CreateDirectoryA(dir_.c_str(), nullptr);
+    CreateDirectoryW(Wide(dir_), nullptr);
   }
   ~PlayerFolder() {
-    for (const char* name : {"Tav.exe", "Tav.exe.tmp", "Tav.exe.OLD", "Tav.exe.OLD.tmp"}) {
-      SetFileAttributesA(Path(name).c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA(Path(name).c_str());
-      RemoveDirectoryA(Path(name).c_str());
+    for (const char16_t* name : {u"Tav.exe", u"Tav.exe.tmp", u"Tav.exe.OLD", u"Tav.exe.OLD.tmp"}) {
+      SetFileAttributesW(Wide(Path(name)), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(Wide(Path(name)));
+      RemoveDirectoryW(Wide(Path(name)));
     }
-    RemoveDirectoryA(dir_.c_str());
+    RemoveDirectoryW(Wide(dir_));
   }
-  std::string Path(const std::string& name) const { return dir_ + "\\" + name; }
-  const std::string& dir() const { return dir_; }
+  PlayerFolder(const PlayerFolder&) = delete;
+  PlayerFolder& operator=(const PlayerFolder&) = delete;
 
-  void Write(const std::string& name, const Bytes& b) const {
-    HANDLE h = CreateFileA(Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  std::u16string Path(const std::u16string& name) const { return dir_ + u"\\" + name; }
+  const std::u16string& dir() const { return dir_; }
+
+  void Write(const std::u16string& name, const Bytes& b) const {
+    HANDLE h = CreateFileW(Wide(Path(name)), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DWORD n = 0;
     WriteFile(h, b.data(), DWORD(b.size()), &n, nullptr);
     CloseHandle(h);
     ASSERT_EQ(n, b.size());
   }
+  // The attribute bits; INVALID_FILE_ATTRIBUTES for a missing file.
+  DWORD Attributes(const std::u16string& name) const {
+    return GetFileAttributesW(Wide(Path(name)));
+  }
+  void SetAttributes(const std::u16string& name, DWORD attributes) const {
+    ASSERT_TRUE(SetFileAttributesW(Wide(Path(name)), attributes));
+  }
   // The year of the file's last-write time (UTC); 0 when it cannot be read.
-  int LastWriteYear(const std::string& name) const {
+  int LastWriteYear(const std::u16string& name) const {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     SYSTEMTIME fields{};
-    if (!GetFileAttributesExA(Path(name).c_str(), GetFileExInfoStandard, &data) ||
+    if (!GetFileAttributesExW(Wide(Path(name)), GetFileExInfoStandard, &data) ||
         !FileTimeToSystemTime(&data.ftLastWriteTime, &fields)) {
       return 0;
     }
     return fields.wYear;
   }
-  bool Exists(const std::string& name) const {
-    return GetFileAttributesA(Path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+  bool Exists(const std::u16string& name) const {
+    return Attributes(name) != INVALID_FILE_ATTRIBUTES;
   }
-  Bytes Read(const std::string& name) const {
-    HANDLE h = CreateFileA(Path(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  Bytes Read(const std::u16string& name) const {
+    HANDLE h = CreateFileW(Wide(Path(name)), GENERIC_READ, FILE_SHARE_READ, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return {};
     Bytes b(GetFileSize(h, nullptr));
@@ -80,26 +99,28 @@ class PlayerFolder {
   }
 
  private:
-  static inline int counter_ = 0;
-  std::string dir_;
+  static std::u16string Number(unsigned long n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+  }
+  static inline unsigned long counter_ = 0;
+  std::u16string dir_;
 };
 
-// The program seems to run from the player folder; the clock runs a second a
-// call, so the bounded flush retry ends at once.
-class PlayerOs : public platform::ForwardingOs {
+// The player folder's machine: the program seems to run from the folder,
+// read-only files are guarded as on Windows, and the clock runs a second a
+// call, so that the bounded flush retry ends at once.
+class PlayerOs : public platform::RelocatedProgramOs {
  public:
-  PlayerOs(const PlayerFolder& folder)
-      : ForwardingOs(platform::RealOs()), module_(folder.Path("TavCodePagePatch.exe")) {}
-  // The length written, or `n` when the path does not fit, as the system answers.
-  std::uint32_t GetModuleFileNameW(char16_t* b, std::uint32_t n) override {
-    const int written = MultiByteToWideChar(CP_ACP, 0, module_.c_str(), -1,
-                                            reinterpret_cast<wchar_t*>(b), int(n));
-    return written > 0 ? std::uint32_t(written - 1) : n;
-  }
+  explicit PlayerOs(const PlayerFolder& folder)
+      : RelocatedProgramOs(WindowsRules(), folder.Path(u"TavCodePagePatch.exe")) {}
   std::uint64_t GetTickCount64() override { return ticks_ += 1000; }
 
  private:
-  std::string module_;
+  static platform::Os& WindowsRules() {
+    static platform::ReadOnlyRulesOs rules(platform::RealOs());
+    return rules;
+  }
   std::uint64_t ticks_ = 0;
 };
 
@@ -125,34 +146,20 @@ Bytes Patched() {
   return b;
 }
 
-std::u16string FromAnsi(const std::string& s) {
-  std::u16string out(s.size(), u'\0');
-  const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()),
-                                    reinterpret_cast<wchar_t*>(out.data()), int(out.size()));
-  out.resize(size_t(n));
-  return out;
+std::u16string Message(const PlayerFolder& f, const std::u16string& name, std::u16string text) {
+  return f.Path(name) + u"\t\r\n\r\n" + text;
 }
 
-std::string ToAnsi(const std::u16string& s) {
-  std::string out(s.size() * 2, '\0');
-  const int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(s.data()),
-                                    int(s.size()), out.data(), int(out.size()), nullptr, nullptr);
-  out.resize(size_t(n));
-  return out;
-}
-
-std::u16string Message(const PlayerFolder& f, const std::string& name, std::u16string text) {
-  return FromAnsi(f.Path(name)) + u"\t\r\n\r\n" + text;
-}
+std::string Utf8(const std::u16string& text) { return platform::Utf8(text); }
 
 struct RunOutcome {
   std::vector<std::u16string> messages;
   std::vector<platform::RecordedCall> calls;
 };
 
-RunOutcome PatchWith(const PlayerFolder& folder, std::vector<platform::Fault> faults, int codePage = 932) {
-  PlayerOs player(folder);
-  platform::RecordingOs recording(player);
+// One press, on `os` (the folder's machine unless told), with the faults.
+RunOutcome PatchWith(platform::Os& os, std::vector<platform::Fault> faults, int codePage = 932) {
+  platform::RecordingOs recording(os);
   for (auto& f : faults) recording.AddFault(f);
   {
     platform::ScopedOs use(recording);
@@ -161,20 +168,26 @@ RunOutcome PatchWith(const PlayerFolder& folder, std::vector<platform::Fault> fa
   return {recording.messages(), recording.calls()};
 }
 
-TEST(PatchRun, CleanRunPatchesAndKeepsBackup) {
-  PlayerFolder f;
-  f.Write("Tav.exe", Original());
-  RunOutcome run = PatchWith(f, {});
-  EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(f, "Tav.exe", u"3" + kApplied)});
-  EXPECT_EQ(f.Read("Tav.exe"), Patched());
-  EXPECT_EQ(f.Read("Tav.exe.OLD"), Original());
-  EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
+RunOutcome PatchWith(const PlayerFolder& folder, std::vector<platform::Fault> faults,
+                     int codePage = 932) {
+  PlayerOs player(folder);
+  return PatchWith(player, std::move(faults), codePage);
 }
 
-// The file calls take the path in the system code page; the message shows it
-// whole, through the Unicode message box. The folder name is one that the
-// system code page can hold.
-TEST(PatchRun, FolderWithNameInSystemCodePage) {
+TEST(PatchRun, CleanRunPatchesAndKeepsBackup) {
+  PlayerFolder f;
+  f.Write(u"Tav.exe", Original());
+  RunOutcome run = PatchWith(f, {});
+  EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(f, u"Tav.exe", u"3" + kApplied)});
+  EXPECT_EQ(f.Read(u"Tav.exe"), Patched());
+  EXPECT_EQ(f.Read(u"Tav.exe.OLD"), Original());
+  EXPECT_FALSE(f.Exists(u"Tav.exe.tmp"));
+}
+
+// The file calls are wide: the patch finds Tav.exe, writes beside it and names
+// it in its message in a folder of any name, whether the system code page can
+// spell it or not.
+TEST(PatchRun, FolderOfAnyName) {
   // The harness picks the system code page through the locale it names.
   const std::string locale = std::getenv("TAV_WINE_LOCALE") ? std::getenv("TAV_WINE_LOCALE") : "";
   if (locale.starts_with("ja_JP")) {
@@ -183,79 +196,123 @@ TEST(PatchRun, FolderWithNameInSystemCodePage) {
   if (locale.starts_with("ko_KR")) {
     EXPECT_EQ(GetACP(), 949u);
   }
-  const std::u16string name = GetACP() == 932   ? u"プレーヤー"
-                              : GetACP() == 949 ? u"플레이어"
-                                                : u"Pl\u00e4yer";
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  PlayerFolder f(temp + ToAnsi(name) + std::to_string(GetCurrentProcessId()));
-  f.Write("Tav.exe", Original());
-  RunOutcome run = PatchWith(f, {});
-  ASSERT_EQ(run.messages.size(), 1u);
-  EXPECT_NE(run.messages[0].find(u"\\" + name), std::u16string::npos);
-  EXPECT_EQ(run.messages[0], Message(f, "Tav.exe", u"3" + kApplied));
-  EXPECT_EQ(f.Read("Tav.exe"), Patched());
+  const std::u16string inCodePage = GetACP() == 932   ? u"プレーヤー"
+                                    : GetACP() == 949 ? u"플레이어"
+                                                      : u"Pl\u00e4yer";
+  const std::u16string names[] = {
+      inCodePage,
+      u"탭플레이어",  // Hangul, which the Japanese code page lacks
+      u"込み",        // a kanji the Korean code page lacks
+      u"caf\u00e9",   // accented Latin, which look-alikes would flatten
+      u"\U0001F3B5",  // outside the 16-bit range
+  };
+  for (const std::u16string& name : names) {
+    SCOPED_TRACE(Utf8(name));
+    PlayerFolder f(u"-" + name);
+    f.Write(u"Tav.exe", Original());
+    RunOutcome run = PatchWith(f, {});
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_NE(run.messages[0].find(name + u"\\Tav.exe"), std::u16string::npos);
+    EXPECT_EQ(run.messages[0], Message(f, u"Tav.exe", u"3" + kApplied));
+    EXPECT_EQ(f.Read(u"Tav.exe"), Patched());
+    EXPECT_EQ(f.Read(u"Tav.exe.OLD"), Original());
+  }
 }
 
 TEST(PatchRun, FileCallsTakeTheirArguments) {
   PlayerFolder f;
-  f.Write("Tav.exe", Original());
+  f.Write(u"Tav.exe", Original());
   RunOutcome run = PatchWith(f, {});
   std::vector<std::vector<std::string>> opens;
   for (const auto& c : run.calls)
     if (c.function == "CreateFileW") opens.push_back(c.args);
-  const std::string target = f.Path("Tav.exe");
-  // path, access, share mode, disposition, attributes
+  const std::string target = Utf8(f.Path(u"Tav.exe"));
+  // path, access, share mode, security attributes, disposition, attributes, template
   EXPECT_EQ(opens, (std::vector<std::vector<std::string>>{
-                       {target, "2147483648", "0", "3", "32"},
-                       {target + ".tmp", "1073741824", "0", "2", "32"}}));
+                       {target, "2147483648", "0", "0", "3", "32", "0"},
+                       {target + ".tmp", "1073741824", "0", "0", "2", "32", "0"}}));
 }
 
-// What any run must leave, whatever failed: Tav.exe whole (the original or
-// the patched file) with a sane last-write time, success told exactly when it
-// is patched, the original in the backup once it is, and the older backup or
-// a whole new one otherwise. Leftover files only where removing them failed.
-void ExpectSoundOutcome(const PlayerFolder& f, const RunOutcome& run, const Bytes& olderBackup,
-                        bool aDeletionFailed) {
-  const Bytes target = f.Read("Tav.exe");
+// What the folder held before a run: the older backup, if any, and the
+// target's attribute bits.
+struct Before {
+  std::optional<Bytes> olderBackup;
+  DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
+};
+
+void Prepare(const PlayerFolder& f, const Before& before) {
+  f.Write(u"Tav.exe", Original());
+  if (before.olderBackup) f.Write(u"Tav.exe.OLD", *before.olderBackup);
+  f.SetAttributes(u"Tav.exe", before.attributes);
+}
+
+// What any run must leave, whatever failed: Tav.exe whole (the original with
+// its attributes as they were, or the patched file) with a sane last-write
+// time, success told exactly when it is patched, the original with its
+// attributes in the backup once it is, and the older backup or a whole new one
+// otherwise. Leftover files only where removing them failed. A message box
+// that the system could not show tells nothing.
+void ExpectSoundOutcome(const PlayerFolder& f, const RunOutcome& run, const Before& before,
+                        bool aDeletionFailed, bool messageShown = true) {
+  const Bytes target = f.Read(u"Tav.exe");
   const bool patched = target == Patched();
   EXPECT_TRUE(patched || target == Original());
-  EXPECT_GE(f.LastWriteYear("Tav.exe"), 2000);
-  ASSERT_FALSE(run.messages.empty());
-  const bool toldSuccess = run.messages.back().ends_with(kApplied);
-  EXPECT_EQ(toldSuccess, patched);
-  const Bytes backup = f.Read("Tav.exe.OLD");
+  EXPECT_GE(f.LastWriteYear(u"Tav.exe"), 2000);
+  if (messageShown) {
+    ASSERT_FALSE(run.messages.empty());
+    const bool toldSuccess = run.messages.back().ends_with(kApplied);
+    EXPECT_EQ(toldSuccess, patched);
+  }
+  const Bytes backup = f.Read(u"Tav.exe.OLD");
   if (patched) {
     EXPECT_EQ(backup, Original());
+    EXPECT_EQ(f.Attributes(u"Tav.exe.OLD"), before.attributes) << "the backup's attributes";
   } else {
-    EXPECT_TRUE(backup == olderBackup || backup == Original());
+    EXPECT_EQ(f.Attributes(u"Tav.exe"), before.attributes) << "the target's attributes";
+    EXPECT_TRUE(backup == before.olderBackup.value_or(Bytes{}) || backup == Original());
   }
   if (!aDeletionFailed) {
-    EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
-    EXPECT_FALSE(f.Exists("Tav.exe.OLD.tmp"));
+    EXPECT_FALSE(f.Exists(u"Tav.exe.tmp"));
+    EXPECT_FALSE(f.Exists(u"Tav.exe.OLD.tmp"));
   }
 }
+
+// The targets the walks start from: a plain one, and one that is read-only
+// (as files copied from a CD are), hidden too, so that every attribute is
+// seen to come back.
+struct Start {
+  const char* name;
+  Before before;
+};
+const Start kStarts[] = {
+    {"plain target", {Bytes{1, 2, 3}, FILE_ATTRIBUTE_ARCHIVE}},
+    {"read-only target",
+     {Bytes{1, 2, 3}, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN}},
+    {"read-only target, no older backup",
+     {std::nullopt, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY}},
+};
 
 // Every call of a run fails in turn.
 TEST(PatchRun, AnySingleFailureLeavesOriginalOrPatchedTarget) {
-  const Bytes olderBackup = {1, 2, 3};
-  size_t callCount;
-  {
-    PlayerFolder f;
-    f.Write("Tav.exe", Original());
-    f.Write("Tav.exe.OLD", olderBackup);
-    callCount = PatchWith(f, {}).calls.size();
-  }
-  ASSERT_GT(callCount, 15u);
-  RecordProperty("calls", int(callCount));
-  for (size_t point = 0; point < callCount; ++point) {
-    PlayerFolder f;
-    f.Write("Tav.exe", Original());
-    f.Write("Tav.exe.OLD", olderBackup);
-    RunOutcome run = PatchWith(f, {{"", int(point)}});
-    const std::string failed = run.calls.at(point).function;
-    SCOPED_TRACE(std::to_string(point) + " " + failed);
-    ExpectSoundOutcome(f, run, olderBackup, failed == "DeleteFileW");
+  for (const Start& start : kStarts) {
+    SCOPED_TRACE(start.name);
+    size_t callCount;
+    {
+      PlayerFolder f;
+      Prepare(f, start.before);
+      RunOutcome clean = PatchWith(f, {});
+      ASSERT_EQ(f.Read(u"Tav.exe"), Patched());
+      callCount = clean.calls.size();
+    }
+    ASSERT_GT(callCount, 15u);
+    for (size_t point = 0; point < callCount; ++point) {
+      PlayerFolder f;
+      Prepare(f, start.before);
+      RunOutcome run = PatchWith(f, {{"", int(point)}});
+      const std::string failed = run.calls.at(point).function;
+      SCOPED_TRACE(std::to_string(point) + " " + failed);
+      ExpectSoundOutcome(f, run, start.before, failed == "DeleteFileW", failed != "MessageBoxW");
+    }
   }
 }
 
@@ -284,7 +341,11 @@ class NameStepFaults : public platform::ForwardingOs {
   }
 
  private:
-  bool Fails() { return failing_.count(step_++) > 0; }
+  bool Fails() {
+    if (failing_.count(step_++) == 0) return false;
+    SetLastError(platform::kInjectedFailure);
+    return true;
+  }
   std::set<int> failing_;
   int step_ = 0;
   bool deletionFailed_ = false;
@@ -293,25 +354,20 @@ class NameStepFaults : public platform::ForwardingOs {
 // Every pair of those steps fails together, and the run still leaves the
 // folder sound.
 TEST(PatchRun, AnyTwoFileNameStepsFailingTogether) {
-  const Bytes olderBackup = {1, 2, 3};
+  const Before before = {Bytes{1, 2, 3}};
   auto run = [&](const PlayerFolder& f, std::set<int> failing, int* steps, bool* deletionFailed) {
     PlayerOs player(f);
     NameStepFaults faults(player, std::move(failing));
-    platform::RecordingOs recording(faults);
-    {
-      platform::ScopedOs use(recording);
-      PatchCodePage(932, 0);
-    }
+    RunOutcome outcome = PatchWith(faults, {});
     *steps = faults.steps();
     *deletionFailed = faults.aDeletionFailed();
-    return RunOutcome{recording.messages(), recording.calls()};
+    return outcome;
   };
   // A failing step can bring cleanup steps of its own: look for the longest run.
   int mostSteps = 0;
   for (int first = -1; first < 8; ++first) {
     PlayerFolder f;
-    f.Write("Tav.exe", Original());
-    f.Write("Tav.exe.OLD", olderBackup);
+    Prepare(f, before);
     int steps = 0;
     bool deletionFailed = false;
     run(f, {first}, &steps, &deletionFailed);
@@ -323,12 +379,11 @@ TEST(PatchRun, AnyTwoFileNameStepsFailingTogether) {
     for (int second = first + 1; second < mostSteps; ++second) {
       SCOPED_TRACE(std::to_string(first) + " and " + std::to_string(second));
       PlayerFolder f;
-      f.Write("Tav.exe", Original());
-      f.Write("Tav.exe.OLD", olderBackup);
+      Prepare(f, before);
       int steps = 0;
       bool deletionFailed = false;
       RunOutcome outcome = run(f, {first, second}, &steps, &deletionFailed);
-      ExpectSoundOutcome(f, outcome, olderBackup, deletionFailed);
+      ExpectSoundOutcome(f, outcome, before, deletionFailed);
     }
   }
 }
@@ -336,9 +391,10 @@ TEST(PatchRun, AnyTwoFileNameStepsFailingTogether) {
 struct FaultCase {
   const char* name;
   std::vector<platform::Fault> faults;
-  std::vector<std::pair<const char*, std::u16string>> messages;  // file, message
+  std::vector<std::pair<const char16_t*, std::u16string>> messages;  // file, message
   bool patched;
   enum { OlderBackup, NewBackup, NoBackup } backup = OlderBackup;
+  DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;  // of the target before the run
 };
 
 TEST(PatchRun, EachFileCallFailing) {
@@ -347,90 +403,134 @@ TEST(PatchRun, EachFileCallFailing) {
   const std::u16string readFailed = u"ファイル読み込み失敗";
   const std::u16string writeFailed = u"ファイル書き込み失敗";
   const std::u16string applied = u"3" + kApplied;
+  constexpr DWORD readOnly = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY;
   const FaultCase cases[] = {
-      {"open", {{"CreateFileW", 0}}, {{"Tav.exe", openFailed}, {"Tav.exe", readFailed}}, false},
-      {"length query", {{"GetFileAttributesExW", 0}}, {{"Tav.exe", readFailed}}, false},
-      {"length query after the read", {{"GetFileAttributesExW", 1}}, {{"Tav.exe", readFailed}},
+      {"open", {{"CreateFileW", 0}}, {{u"Tav.exe", openFailed}, {u"Tav.exe", readFailed}}, false},
+      {"length query", {{"GetFileAttributesExW", 0}}, {{u"Tav.exe", readFailed}}, false},
+      {"length query after the read", {{"GetFileAttributesExW", 1}}, {{u"Tav.exe", readFailed}},
        false},
-      {"read", {{"ReadFile", 0}}, {{"Tav.exe", readFailed}, {"Tav.exe", readFailed}}, false},
-      {"short read", {{"ReadFile", 0, FaultKind::Short}}, {{"Tav.exe", readFailed}}, false},
+      {"read", {{"ReadFile", 0}}, {{u"Tav.exe", readFailed}, {u"Tav.exe", readFailed}}, false},
+      {"short read", {{"ReadFile", 0, FaultKind::Short}}, {{u"Tav.exe", readFailed}}, false},
       // The file is read again from its start once the temporary file exists.
-      {"rewind", {{"SetFilePointerEx", 0}}, {{"Tav.exe", readFailed}, {"Tav.exe", readFailed}},
+      {"rewind", {{"SetFilePointerEx", 0}}, {{u"Tav.exe", readFailed}, {u"Tav.exe", readFailed}},
        false},
       {"read into the temporary file", {{"ReadFile", 1}},
-       {{"Tav.exe", readFailed}, {"Tav.exe", readFailed}}, false},
+       {{u"Tav.exe", readFailed}, {u"Tav.exe", readFailed}}, false},
       {"short read into the temporary file", {{"ReadFile", 1, FaultKind::Short}},
-       {{"Tav.exe", readFailed}}, false},
-      {"temporary create", {{"CreateFileW", 1}}, {{"Tav.exe.tmp", openFailed}}, false},
-      {"write", {{"WriteFile", 0}}, {{"Tav.exe.tmp", writeFailed}}, false},
-      {"short write", {{"WriteFile", 0, FaultKind::Short}}, {{"Tav.exe.tmp", writeFailed}}, false},
-      {"flush once", {{"FlushFileBuffers", 0}}, {{"Tav.exe", applied}}, true, FaultCase::NewBackup},
-      {"flush always", {{"FlushFileBuffers", -1}}, {{"Tav.exe.tmp", writeFailed}}, false},
-      {"target's times unread", {{"GetFileTime", 0}}, {{"Tav.exe", applied}}, true,
+       {{u"Tav.exe", readFailed}}, false},
+      {"temporary create", {{"CreateFileW", 1}}, {{u"Tav.exe.tmp", openFailed}}, false},
+      {"write", {{"WriteFile", 0}}, {{u"Tav.exe.tmp", writeFailed}}, false},
+      {"short write", {{"WriteFile", 0, FaultKind::Short}}, {{u"Tav.exe.tmp", writeFailed}},
+       false},
+      {"flush once", {{"FlushFileBuffers", 0}}, {{u"Tav.exe", applied}}, true,
        FaultCase::NewBackup},
-      {"time broken into fields", {{"FileTimeToSystemTime", 0}}, {{"Tav.exe", applied}}, true,
+      {"flush always", {{"FlushFileBuffers", -1}}, {{u"Tav.exe.tmp", writeFailed}}, false},
+      {"target's times unread", {{"GetFileTime", 0}}, {{u"Tav.exe", applied}}, true,
        FaultCase::NewBackup},
-      {"set time", {{"SetFileTime", 0}}, {{"Tav.exe", applied}}, true, FaultCase::NewBackup},
+      {"time broken into fields", {{"FileTimeToSystemTime", 0}}, {{u"Tav.exe", applied}}, true,
+       FaultCase::NewBackup},
+      {"set time", {{"SetFileTime", 0}}, {{u"Tav.exe", applied}}, true, FaultCase::NewBackup},
       // Nothing was left from an earlier run to remove.
-      {"leftover new backup delete", {{"DeleteFileW", 0}}, {{"Tav.exe", applied}}, true,
+      {"leftover new backup delete", {{"DeleteFileW", 0}}, {{u"Tav.exe", applied}}, true,
        FaultCase::NewBackup},
       // A volume without hard links: the backup is a copy.
-      {"link", {{"CreateHardLinkW", 0}}, {{"Tav.exe", applied}}, true, FaultCase::NewBackup},
-      {"link and copy", {{"CreateHardLinkW", 0}, {"CopyFileW", 0}}, {{"Tav.exe", writeFailed}},
+      {"link", {{"CreateHardLinkW", 0}}, {{u"Tav.exe", applied}}, true, FaultCase::NewBackup},
+      {"link and copy", {{"CreateHardLinkW", 0}, {"CopyFileW", 0}}, {{u"Tav.exe", writeFailed}},
        false},
-      {"backup replaced", {{"MoveFileExW", 0}}, {{"Tav.exe", writeFailed}}, false},
+      {"backup replaced", {{"MoveFileExW", 0}}, {{u"Tav.exe", writeFailed}}, false},
       // The new backup stands; the target is still the original.
-      {"patched file into place", {{"MoveFileExW", 1}}, {{"Tav.exe", writeFailed}}, false,
+      {"patched file into place", {{"MoveFileExW", 1}}, {{u"Tav.exe", writeFailed}}, false,
        FaultCase::NewBackup},
+      // A read-only target is patched; its backup is a copy that keeps the
+      // attribute, while the target's own is cleared for the replacing rename.
+      {"none, read-only target", {}, {{u"Tav.exe", applied}}, true, FaultCase::NewBackup,
+       readOnly},
+      {"copy of a read-only target", {{"CopyFileW", 0}}, {{u"Tav.exe", writeFailed}}, false,
+       FaultCase::OlderBackup, readOnly},
+      {"read-only target's backup replaced", {{"MoveFileExW", 0}}, {{u"Tav.exe", writeFailed}},
+       false, FaultCase::OlderBackup, readOnly},
+      {"read-only attribute cleared", {{"SetFileAttributesW", 0}}, {{u"Tav.exe", writeFailed}},
+       false, FaultCase::NewBackup, readOnly},
+      // The attribute comes back on the original.
+      {"read-only target's patched file into place", {{"MoveFileExW", 1}},
+       {{u"Tav.exe", writeFailed}}, false, FaultCase::NewBackup, readOnly},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
     PlayerFolder f;
-    f.Write("Tav.exe", Original());
-    // A read-only old backup cannot be deleted, so its delete failing is real too.
-    f.Write("Tav.exe.OLD", {1, 2, 3});
+    f.Write(u"Tav.exe", Original());
+    f.SetAttributes(u"Tav.exe", c.attributes);
+    f.Write(u"Tav.exe.OLD", {1, 2, 3});
     RunOutcome run = PatchWith(f, c.faults);
     std::vector<std::u16string> want;
     for (const auto& [file, text] : c.messages) want.push_back(Message(f, file, text));
     EXPECT_EQ(run.messages, want);
-    EXPECT_EQ(f.Read("Tav.exe"), c.patched ? Patched() : Original());
-    EXPECT_GE(f.LastWriteYear("Tav.exe"), 2000);
-    EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
-    EXPECT_FALSE(f.Exists("Tav.exe.OLD.tmp"));
+    EXPECT_EQ(f.Read(u"Tav.exe"), c.patched ? Patched() : Original());
+    EXPECT_GE(f.LastWriteYear(u"Tav.exe"), 2000);
+    EXPECT_FALSE(f.Exists(u"Tav.exe.tmp"));
+    EXPECT_FALSE(f.Exists(u"Tav.exe.OLD.tmp"));
     const Bytes backups[] = {{1, 2, 3}, Original(), {}};
-    EXPECT_EQ(f.Read("Tav.exe.OLD"), backups[c.backup]);
+    EXPECT_EQ(f.Read(u"Tav.exe.OLD"), backups[c.backup]);
+    if (c.patched) {
+      EXPECT_EQ(f.Attributes(u"Tav.exe.OLD"), c.attributes);
+    } else {
+      EXPECT_EQ(f.Attributes(u"Tav.exe"), c.attributes);
+    }
   }
 }
 
-// The file moves through one buffer a chunk at a time: pushes on and across
-// the chunk boundaries are found and changed once each, whatever the length.
+// The file moves through one buffer a chunk at a time, and each write leaves
+// some bytes before the chunk's end for the next: pushes on and across the
+// chunk boundaries and the ends of the writes are found and changed once each,
+// whatever the length.
 struct ChunkCase {
-  const char* name;
+  std::string name;
   size_t length;
+  size_t chunk;                // the chunk the run takes for that length
   std::vector<size_t> pushes;  // offsets of the pushes of 949
 };
 
+// Pushes back to back from `from` up to `to`.
+std::vector<size_t> BackToBack(size_t from, size_t to) {
+  std::vector<size_t> offsets;
+  for (size_t at = from; at + 5 <= to; at += 5) offsets.push_back(at);
+  return offsets;
+}
+
 TEST(PatchRun, PushesAroundChunkBoundaries) {
-  const size_t chunk = kPatchChunkBytes;
-  const ChunkCase cases[] = {
-      {"a push across each boundary, split after each of its bytes", 4 * chunk + 100,
-       {chunk - 4, 2 * chunk - 3, 3 * chunk - 2, 4 * chunk - 1}},
-      {"pushes ending at a boundary and starting at it", 2 * chunk + 9,
-       {chunk - 5, chunk, 2 * chunk - 5, 2 * chunk}},
-      {"the only push is across the one boundary", chunk + 1, {chunk - 4}},
-      {"a push in the last bytes of several chunks", 3 * chunk + 7, {3 * chunk + 2}},
-      {"exactly one chunk, pushes at its start and end", chunk, {0, chunk - 5}},
-      {"one byte more than a chunk, push ending in it", chunk + 1, {chunk - 4}},
-      {"two chunks without a push", 2 * chunk, {}},
+  const size_t small = kSmallestPatchChunk;  // for every file up to 64 of them
+  std::vector<ChunkCase> cases = {
+      {"a push across each boundary, split after each of its bytes", 4 * small + 100, small,
+       {small - 4, 2 * small - 3, 3 * small - 2, 4 * small - 1}},
+      {"pushes ending at a boundary and starting at it", 2 * small + 9, small,
+       {small - 5, small, 2 * small - 5, 2 * small}},
+      {"the only push is across the one boundary", small + 1, small, {small - 4}},
+      {"a push in the last bytes of several chunks", 3 * small + 7, small, {3 * small + 2}},
+      {"exactly one chunk, pushes at its start and end", small, small, {0, small - 5}},
+      {"one byte more than a chunk, push ending in it", small + 1, small, {small - 4}},
+      {"two chunks without a push", 2 * small, small, {}},
   };
+  // Every byte of the last 8 KiB of a chunk and of the next chunk's start is
+  // the first of a push in one of these, the second in another, and so on.
+  for (size_t shift = 0; shift < 5; ++shift) {
+    cases.push_back({"pushes back to back across a chunk's last 8 KiB and its end, from +" +
+                         std::to_string(shift),
+                     2 * small + 16, small, BackToBack(small - 8192 + shift, small + 16)});
+  }
+  // A larger file takes a larger chunk, here not a power of two.
+  const size_t larger = (5u << 20) + 1234;
+  const size_t big = PatchChunkBytes(std::uint32_t(larger));
+  cases.push_back({"a larger chunk, a push across each boundary", larger, big,
+                   {big - 4, 2 * big - 3, 3 * big - 2, 4 * big - 1, 5 * big - 8192 - 2}});
   const Bytes push949 = {0x68, 0xB5, 0x03, 0x00, 0x00};
   for (const ChunkCase& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_EQ(PatchChunkBytes(std::uint32_t(c.length)), c.chunk);
     Bytes original(c.length);
     std::mt19937 rng(11);
     for (auto& b : original) b = std::uint8_t(rng());
     // Near misses across the boundaries stay as they are; pushes may cover them.
-    for (size_t boundary = chunk; boundary + 3 < c.length; boundary += chunk) {
+    for (size_t boundary = c.chunk; boundary + 3 < c.length; boundary += c.chunk) {
       const Bytes nearMiss = {0x68, 0xB5, 0x04, 0x00, 0x00};
       std::copy(nearMiss.begin(), nearMiss.end(), original.begin() + boundary - 2);
     }
@@ -439,72 +539,163 @@ TEST(PatchRun, PushesAroundChunkBoundaries) {
     for (size_t at : c.pushes) patched[at + 1] = 0xA4;
 
     PlayerFolder f;
-    f.Write("Tav.exe", original);
+    f.Write(u"Tav.exe", original);
     RunOutcome run = PatchWith(f, {});
-    const std::u16string told = c.pushes.empty()
-                                    ? u"変更箇所はありません。"
-                                    : std::u16string(1, char16_t(u'0' + c.pushes.size())) + kApplied;
-    EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(f, "Tav.exe", told)});
-    EXPECT_TRUE(f.Read("Tav.exe") == patched);
-    EXPECT_TRUE(f.Read("Tav.exe.OLD") == (c.pushes.empty() ? Bytes{} : original));
-    EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
+    const std::string count = std::to_string(c.pushes.size());
+    const std::u16string told = c.pushes.empty() ? u"変更箇所はありません。"
+                                                 : std::u16string(count.begin(), count.end()) + kApplied;
+    EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(f, u"Tav.exe", told)});
+    EXPECT_TRUE(f.Read(u"Tav.exe") == patched);
+    EXPECT_TRUE(f.Read(u"Tav.exe.OLD") == (c.pushes.empty() ? Bytes{} : original));
+    EXPECT_FALSE(f.Exists(u"Tav.exe.tmp"));
   }
 }
 
 TEST(PatchRun, ReadOnlyOldBackupIsReportedNotHidden) {
   PlayerFolder f;
-  f.Write("Tav.exe", Original());
-  f.Write("Tav.exe.OLD", {1, 2, 3});
-  SetFileAttributesA(f.Path("Tav.exe.OLD").c_str(), FILE_ATTRIBUTE_READONLY);
+  f.Write(u"Tav.exe", Original());
+  f.Write(u"Tav.exe.OLD", {1, 2, 3});
+  f.SetAttributes(u"Tav.exe.OLD", FILE_ATTRIBUTE_READONLY);
   RunOutcome run = PatchWith(f, {});
   EXPECT_EQ(run.messages,
-            std::vector<std::u16string>{Message(f, "Tav.exe", u"ファイル書き込み失敗")});
-  EXPECT_EQ(f.Read("Tav.exe"), Original());
-  EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
+            std::vector<std::u16string>{Message(f, u"Tav.exe", u"ファイル書き込み失敗")});
+  EXPECT_EQ(f.Read(u"Tav.exe"), Original());
+  EXPECT_FALSE(f.Exists(u"Tav.exe.tmp"));
 }
 
-// Refusals the file system itself makes, no stand-in involved: names taken by
-// folders, a protected older backup.
+// Refusals the file system itself makes (as Windows makes them), no fault
+// injected: names taken by folders, a protected older backup.
 TEST(PatchRun, RealRefusalsLeaveTheFolderSound) {
   const std::u16string writeFailed = u"ファイル書き込み失敗";
   struct Case {
     const char* name;
     std::function<void(const PlayerFolder&)> prepare;
-    std::pair<const char*, std::u16string> message;  // file, message
+    std::pair<const char16_t*, std::u16string> message;  // file, message
     bool olderBackupKept;
   };
   const Bytes olderBackup = {1, 2, 3};
   const Case cases[] = {
       {"the backup name is a folder",
        [](const PlayerFolder& f) {
-         DeleteFileA(f.Path("Tav.exe.OLD").c_str());
-         CreateDirectoryA(f.Path("Tav.exe.OLD").c_str(), nullptr);
+         DeleteFileW(Wide(f.Path(u"Tav.exe.OLD")));
+         CreateDirectoryW(Wide(f.Path(u"Tav.exe.OLD")), nullptr);
        },
-       {"Tav.exe", writeFailed}, false},
+       {u"Tav.exe", writeFailed}, false},
       // Its deletion, the link and the copy all fail.
       {"the new backup's name is a folder",
-       [](const PlayerFolder& f) { CreateDirectoryA(f.Path("Tav.exe.OLD.tmp").c_str(), nullptr); },
-       {"Tav.exe", writeFailed}, true},
+       [](const PlayerFolder& f) { CreateDirectoryW(Wide(f.Path(u"Tav.exe.OLD.tmp")), nullptr); },
+       {u"Tav.exe", writeFailed}, true},
       {"the older backup is read-only",
        [](const PlayerFolder& f) {
-         SetFileAttributesA(f.Path("Tav.exe.OLD").c_str(), FILE_ATTRIBUTE_READONLY);
+         f.SetAttributes(u"Tav.exe.OLD", FILE_ATTRIBUTE_READONLY);
        },
-       {"Tav.exe", writeFailed}, true},
+       {u"Tav.exe", writeFailed}, true},
+      {"the older backup and the target are read-only",
+       [](const PlayerFolder& f) {
+         f.SetAttributes(u"Tav.exe.OLD", FILE_ATTRIBUTE_READONLY);
+         f.SetAttributes(u"Tav.exe", FILE_ATTRIBUTE_READONLY);
+       },
+       {u"Tav.exe", writeFailed}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlayerFolder f;
-    f.Write("Tav.exe", Original());
-    f.Write("Tav.exe.OLD", olderBackup);
+    f.Write(u"Tav.exe", Original());
+    f.Write(u"Tav.exe.OLD", olderBackup);
     c.prepare(f);
+    const DWORD attributes = f.Attributes(u"Tav.exe");
     RunOutcome run = PatchWith(f, {});
     EXPECT_EQ(run.messages,
               std::vector<std::u16string>{Message(f, c.message.first, c.message.second)});
-    EXPECT_EQ(f.Read("Tav.exe"), Original());
+    EXPECT_EQ(f.Read(u"Tav.exe"), Original());
+    EXPECT_EQ(f.Attributes(u"Tav.exe"), attributes);
     if (c.olderBackupKept) {
-      EXPECT_EQ(f.Read("Tav.exe.OLD"), olderBackup);
+      EXPECT_EQ(f.Read(u"Tav.exe.OLD"), olderBackup);
     }
-    EXPECT_GE(f.LastWriteYear("Tav.exe"), 2000);
+    EXPECT_GE(f.LastWriteYear(u"Tav.exe"), 2000);
+  }
+}
+
+// A read-only new backup that an interrupted run left (a copy of a read-only
+// target) is removed like any other: it would refuse the copy that replaces it.
+TEST(PatchRun, ReadOnlyLeftoverOfTheNewBackupIsRemoved) {
+  PlayerFolder f;
+  f.Write(u"Tav.exe", Original());
+  f.Write(u"Tav.exe.OLD.tmp", {4, 5, 6});
+  f.SetAttributes(u"Tav.exe.OLD.tmp", FILE_ATTRIBUTE_READONLY);
+  RunOutcome run = PatchWith(f, {{"CreateHardLinkW", 0}});  // a volume without hard links
+  EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(f, u"Tav.exe", u"3" + kApplied)});
+  EXPECT_EQ(f.Read(u"Tav.exe"), Patched());
+  EXPECT_EQ(f.Read(u"Tav.exe.OLD"), Original());
+  EXPECT_FALSE(f.Exists(u"Tav.exe.OLD.tmp"));
+}
+
+// The stand-in the runs above stand on refuses, as Windows does, to put
+// another file in the place of a read-only one, and leaves the reason; what
+// Windows allows it lets through.
+TEST(ReadOnlyRules, RefuseToReplaceAReadOnlyName) {
+  struct Case {
+    const char* name;
+    std::function<bool(platform::Os&, const PlayerFolder&)> call;
+    bool succeeds;
+    DWORD reason;  // when it fails
+    Bytes destination;  // afterwards
+  };
+  const Bytes a = {'a'};
+  const Bytes b = {'b'};
+  auto path = [](const PlayerFolder& f, const char16_t* name) { return f.Path(name); };
+  const Case cases[] = {
+      {"rename replacing a read-only file",
+       [&](platform::Os& os, const PlayerFolder& f) {
+         return os.MoveFileExW(path(f, u"a").c_str(), path(f, u"b").c_str(),
+                               MOVEFILE_REPLACE_EXISTING);
+       },
+       false, ERROR_ACCESS_DENIED, b},
+      {"rename onto a read-only file without replacing",
+       [&](platform::Os& os, const PlayerFolder& f) {
+         return os.MoveFileExW(path(f, u"a").c_str(), path(f, u"b").c_str(), 0);
+       },
+       false, ERROR_ALREADY_EXISTS, b},
+      {"copy replacing a read-only file",
+       [&](platform::Os& os, const PlayerFolder& f) {
+         return os.CopyFileW(path(f, u"a").c_str(), path(f, u"b").c_str(), false);
+       },
+       false, ERROR_ACCESS_DENIED, b},
+      {"copy onto a read-only file without replacing",
+       [&](platform::Os& os, const PlayerFolder& f) {
+         return os.CopyFileW(path(f, u"a").c_str(), path(f, u"b").c_str(), true);
+       },
+       false, ERROR_FILE_EXISTS, b},
+      {"rename of a read-only file to a free name",
+       [&](platform::Os& os, const PlayerFolder& f) {
+         return os.MoveFileExW(path(f, u"b").c_str(), path(f, u"c").c_str(),
+                               MOVEFILE_REPLACE_EXISTING);
+       },
+       true, 0, {}},
+      {"rename of a read-only file replacing a writable one",
+       [&](platform::Os& os, const PlayerFolder& f) {
+         return os.MoveFileExW(path(f, u"b").c_str(), path(f, u"a").c_str(),
+                               MOVEFILE_REPLACE_EXISTING);
+       },
+       true, 0, {}},
+  };
+  platform::ReadOnlyRulesOs rules(platform::RealOs());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerFolder f;
+    f.Write(u"a", a);
+    f.Write(u"b", b);
+    f.SetAttributes(u"b", FILE_ATTRIBUTE_READONLY);
+    rules.SetLastError(0);
+    EXPECT_EQ(c.call(rules, f), c.succeeds);
+    if (!c.succeeds) {
+      EXPECT_EQ(rules.LastError(), c.reason);
+    }
+    EXPECT_EQ(f.Read(u"b"), c.destination);
+    for (const char16_t* name : {u"a", u"b", u"c"}) {
+      SetFileAttributesW(Wide(f.Path(name)), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(Wide(f.Path(name)));
+    }
   }
 }
 
@@ -512,35 +703,35 @@ TEST(PatchRun, RealRefusalsLeaveTheFolderSound) {
 // would hold it: it cannot be replaced, and the target stays as it was.
 TEST(PatchRun, OlderBackupHeldOpen) {
   PlayerFolder f;
-  f.Write("Tav.exe", Original());
-  f.Write("Tav.exe.OLD", {1, 2, 3});
-  HANDLE held = CreateFileA(f.Path("Tav.exe.OLD").c_str(), GENERIC_READ, 0, nullptr,
+  f.Write(u"Tav.exe", Original());
+  f.Write(u"Tav.exe.OLD", {1, 2, 3});
+  HANDLE held = CreateFileW(Wide(f.Path(u"Tav.exe.OLD")), GENERIC_READ, 0, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   RunOutcome run = PatchWith(f, {});
   CloseHandle(held);
   EXPECT_EQ(run.messages,
-            std::vector<std::u16string>{Message(f, "Tav.exe", u"ファイル書き込み失敗")});
-  EXPECT_EQ(f.Read("Tav.exe"), Original());
-  EXPECT_EQ(f.Read("Tav.exe.OLD"), (Bytes{1, 2, 3}));
-  EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
-  EXPECT_FALSE(f.Exists("Tav.exe.OLD.tmp"));
+            std::vector<std::u16string>{Message(f, u"Tav.exe", u"ファイル書き込み失敗")});
+  EXPECT_EQ(f.Read(u"Tav.exe"), Original());
+  EXPECT_EQ(f.Read(u"Tav.exe.OLD"), (Bytes{1, 2, 3}));
+  EXPECT_FALSE(f.Exists(u"Tav.exe.tmp"));
+  EXPECT_FALSE(f.Exists(u"Tav.exe.OLD.tmp"));
 }
 
 // A player folder on a full volume (a small tmpfs the test script mounts).
 TEST(DiskFull, WriteFailureLeavesTargetAlone) {
   const char* dir = std::getenv("TAV_DISKFULL_DIR");
   if (dir == nullptr) GTEST_SKIP() << "no small volume was mounted for this run";
-  PlayerFolder f(dir);
+  PlayerFolder f(u"", std::u16string(dir, dir + std::strlen(dir)));
   Bytes big(600 * 1024, 0x90);
   const Bytes push949 = {0x68, 0xB5, 0x03, 0x00, 0x00};
   std::copy(push949.begin(), push949.end(), big.begin() + 1000);
-  f.Write("Tav.exe", big);
+  f.Write(u"Tav.exe", big);
   RunOutcome run = PatchWith(f, {});
   EXPECT_EQ(run.messages,
-            std::vector<std::u16string>{Message(f, "Tav.exe.tmp", u"ファイル書き込み失敗")});
-  EXPECT_EQ(f.Read("Tav.exe"), big);
-  EXPECT_FALSE(f.Exists("Tav.exe.tmp"));
+            std::vector<std::u16string>{Message(f, u"Tav.exe.tmp", u"ファイル書き込み失敗")});
+  EXPECT_EQ(f.Read(u"Tav.exe"), big);
+  EXPECT_FALSE(f.Exists(u"Tav.exe.tmp"));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "WIN32API_Library/name_filters.h"
 #include "WIN32API_Library/settings_files.h"
 #include "WIN32API_Library/system_probes.h"
-#include "pathkit/program_folder.h"
+#include "platform/program_path.h"
 #include "platform/standin/standin_os.h"
 #include "tests/support/printable.h"
 
@@ -347,7 +347,7 @@ TEST(UnspellableNames, AnAnsiAnswerThatIsNotTheRealNameIsNoAnswer) {
 TEST(UnspellableNames, TheProgramFolderIsItsRealName) {
   LookAlikeMachine machine;
   ScopedOs use(machine);
-  EXPECT_EQ(Printable(detail::ProgramFolder()), Printable(kFolderName));
+  EXPECT_EQ(Printable(platform::ProgramFolder()), Printable(kFolderName));
   ASSERT_EQ(WriteIniValue(u"tool.ini", u"s", u"k", Value(u"v")), 1);
   EXPECT_EQ(Printable(machine.profile.at("C:\\dir\\caf\xC3\xA9\\tool.ini|s|k")), Printable(u"v"));
 }

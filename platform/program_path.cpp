@@ -1,11 +1,11 @@
-#include "pathkit/program_folder.h"
+#include "platform/program_path.h"
 
 #include <algorithm>
 
 #include "platform/os.h"
 #include "platform/win32_values.h"
 
-namespace WIN32API_Library::detail {
+namespace WIN32API_Library::platform {
 
 // Read through the wide call: the path is the program's real name, also where
 // the ANSI code page cannot spell it.
@@ -14,7 +14,7 @@ std::u16string ProgramPath() {
   std::u16string buffer(260, u'\0');
   for (;;) {
     const std::uint32_t n =
-        platform::CurrentOs().GetModuleFileNameW(buffer.data(), std::uint32_t(buffer.size()));
+        CurrentOs().GetModuleFileNameW(buffer.data(), std::uint32_t(buffer.size()));
     if (n < buffer.size()) {  // 0 when the platform cannot say, with its reason
       buffer.resize(n);
       break;
@@ -38,4 +38,4 @@ std::u16string ProgramFolder() {
   return {};
 }
 
-}  // namespace WIN32API_Library::detail
+}  // namespace WIN32API_Library::platform

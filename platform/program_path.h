@@ -1,9 +1,10 @@
-// The running program's executable and its folder, as the platform reports them.
+// The running program's executable and its folder, as the platform reports them:
+// the library and the tool beside it find their files there.
 #pragma once
 
 #include <string>
 
-namespace WIN32API_Library::detail {
+namespace WIN32API_Library::platform {
 
 // The running program's executable path; empty when the platform cannot say.
 std::u16string ProgramPath();
@@ -13,4 +14,4 @@ std::u16string ProgramPath();
 // when the platform cannot say.
 std::u16string ProgramFolder();
 
-}  // namespace WIN32API_Library::detail
+}  // namespace WIN32API_Library::platform
