@@ -321,6 +321,7 @@ struct FaultCase {
   std::string outcome;
   Reason reason;
   std::optional<platform::Fault> also = std::nullopt;  // a second fault, kSecondReason
+  std::function<void(const Scratch&)> prepare = nullptr;  // before the case runs
 };
 
 std::u16string kMessageAbout(const Scratch& f, const char16_t* name, const char16_t* message) {
@@ -431,6 +432,9 @@ TEST(SeamFaults, EveryCallFailingLeavesTheReasonACallerReads) {
        kInjected},
       {"SetFilePointerEx", 0, "the patch: the second pass cannot start",
        [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
+      {"SetFileAttributesW", 0, "the patch: a read-only Tav.exe whose attribute stays",
+       [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure, std::nullopt,
+       [](const Scratch& f) { SetFileAttributesW(Wide(f / u"Tav.exe"), FILE_ATTRIBUTE_READONLY); }},
       {"DeleteFileW", 0, "the patch: a leftover backup stage cannot be deleted",
        [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
       {"MoveFileExW", 0, "the patch: the backup cannot be put in place",
@@ -548,6 +552,7 @@ TEST(SeamFaults, EveryCallFailingLeavesTheReasonACallerReads) {
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(std::string(c.failing) + ", " + c.procedure);
     Scratch f;
+    if (c.prepare) c.prepare(f);
     Machine machine(f);
     platform::RecordingOs recording(machine);
     current = &recording;
