@@ -224,7 +224,11 @@ std::u16string GetExistingPath(std::u16string_view path, bool withTrailingSepara
   if (r.empty()) return {};
 
   if (!withTrailingSeparator) return std::u16string(text::StripTrailingSeparators(r));
-  if (IsFolder(r) != 0 && !text::IsSeparator(r.back())) r += text::SeparatorFor(r);
+  // The folder test itself: the reason IsFolder would find for a file is of no
+  // use to a path that exists.
+  if (CurrentOs().PathIsDirectoryW(r.c_str()) != 0 && !text::IsSeparator(r.back())) {
+    r += text::SeparatorFor(r);
+  }
   return r;
 }
 
