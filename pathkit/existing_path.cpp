@@ -184,11 +184,14 @@ std::int32_t LongPathName(std::u16string_view path, std::u16string& buffer,
 std::int32_t IsFolder(std::u16string_view path) {
   const std::u16string ownPath(path);
   const std::uint32_t folder = CurrentOs().PathIsDirectoryW(ownPath.c_str());
-  // The call leaves no reason for a path that is there but is no folder.
-  if (folder == 0 && platform::AttributesOf(ownPath) != platform::kInvalidFileAttributes) {
-    SetLastError(win32::kErrorDirectory);
-  }
-  return std::int32_t(folder);
+  if (folder != 0) return std::int32_t(folder);
+  // The call leaves no reason for a path that is there but is no folder; the
+  // attribute query that tells that case apart must not replace the call's
+  // own reason for any other.
+  const std::uint32_t reason = CurrentOs().LastError();
+  const bool exists = platform::AttributesOf(ownPath) != platform::kInvalidFileAttributes;
+  SetLastError(exists ? win32::kErrorDirectory : reason);
+  return 0;
 }
 
 std::u16string GetExistingPath(std::u16string_view path, bool withTrailingSeparator,
