@@ -183,14 +183,19 @@ std::int32_t LongPathName(std::u16string_view path, std::u16string& buffer,
 
 std::int32_t IsFolder(std::u16string_view path) {
   const std::u16string ownPath(path);
+  // The call leaves no reason for a path that is there but is no folder, nor
+  // (under Wine) for a network path: cleared first, what it leaves is its own.
+  SetLastError(win32::kErrorSuccess);
   const std::uint32_t folder = CurrentOs().PathIsDirectoryW(ownPath.c_str());
   if (folder != 0) return std::int32_t(folder);
-  // The call leaves no reason for a path that is there but is no folder; the
-  // attribute query that tells that case apart must not replace the call's
-  // own reason for any other.
+  // The attribute query tells the path that is there apart; for any other its
+  // reason stands only where the call gave none.
   const std::uint32_t reason = CurrentOs().LastError();
-  const bool exists = platform::AttributesOf(ownPath) != platform::kInvalidFileAttributes;
-  SetLastError(exists ? win32::kErrorDirectory : reason);
+  if (platform::AttributesOf(ownPath) != platform::kInvalidFileAttributes) {
+    SetLastError(win32::kErrorDirectory);
+  } else if (reason != win32::kErrorSuccess) {
+    SetLastError(reason);
+  }
   return 0;
 }
 

@@ -751,5 +751,28 @@ TEST(IsFolder, AsksAboutThePathUnchangedAndTellsWhyNot) {
   }
 }
 
+// The folder query of the platform does not always say why a path is no
+// folder (Wine leaves no reason for a network path): the attribute query's
+// reason is given then, never one left over from before.
+TEST(IsFolder, AQueryThatLeavesNoReasonGivesTheAttributeQuerysReason) {
+  struct Quiet : ForwardingOs {
+    using ForwardingOs::ForwardingOs;
+    std::uint32_t PathIsDirectoryW(const char16_t*) override { return 0; }
+  };
+  ScriptedOs machine;
+  machine.attributes[R"(\\srv\share)"] = kFolderAttributes;
+  Quiet quiet(machine);
+  ScopedOs use(quiet);
+  for (const char16_t* path : {uR"(\\srv\gone)", uR"(C:\gone)"}) {
+    SCOPED_TRACE(Printable(path));
+    quiet.SetLastError(kNoReasonLeft);
+    EXPECT_EQ(IsFolder(path), 0);
+    EXPECT_EQ(quiet.LastError(), win32::kErrorFileNotFound);
+  }
+  quiet.SetLastError(kNoReasonLeft);
+  EXPECT_EQ(IsFolder(uR"(\\srv\share)"), 0);
+  EXPECT_EQ(quiet.LastError(), win32::kErrorDirectory);
+}
+
 }  // namespace
 }  // namespace WIN32API_Library
