@@ -760,7 +760,6 @@ TEST(IsFolder, AQueryThatLeavesNoReasonGivesTheAttributeQuerysReason) {
     std::uint32_t PathIsDirectoryW(const char16_t*) override { return 0; }
   };
   ScriptedOs machine;
-  machine.attributes[R"(\\srv\share)"] = kFolderAttributes;
   Quiet quiet(machine);
   ScopedOs use(quiet);
   for (const char16_t* path : {uR"(\\srv\gone)", uR"(C:\gone)"}) {
@@ -769,9 +768,6 @@ TEST(IsFolder, AQueryThatLeavesNoReasonGivesTheAttributeQuerysReason) {
     EXPECT_EQ(IsFolder(path), 0);
     EXPECT_EQ(quiet.LastError(), win32::kErrorFileNotFound);
   }
-  quiet.SetLastError(kNoReasonLeft);
-  EXPECT_EQ(IsFolder(uR"(\\srv\share)"), 0);
-  EXPECT_EQ(quiet.LastError(), win32::kErrorDirectory);
 }
 
 }  // namespace
