@@ -83,14 +83,8 @@ std::optional<std::int16_t> FolderNumberOf(std::u16string_view head) {
 // read).
 std::u16string ShellFolderPath(WindowHandle windowHandle, int number) {
   std::u16string buffer(kPathBufferSize, u'\0');
-  // The shell does not always say why it has no path (Wine leaves no reason
-  // for a number without one): then the folder counts as not found.
-  platform::SetLastError(platform::win32::kErrorSuccess);
-  if (!platform::CurrentOs().SHGetSpecialFolderPathW(windowHandle, buffer.data(), number, false)) {
-    if (platform::CurrentOs().LastError() == platform::win32::kErrorSuccess)
-      platform::SetLastError(platform::win32::kErrorFileNotFound);
+  if (!platform::CurrentOs().SHGetSpecialFolderPathW(windowHandle, buffer.data(), number, false))
     return {};
-  }
   const auto end = buffer.find(u'\0');
   if (end == std::u16string::npos) {
     platform::SetLastError(platform::win32::kErrorInsufficientBuffer);

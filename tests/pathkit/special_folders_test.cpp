@@ -173,22 +173,6 @@ TEST_F(SpecialFolders, ABufferWithoutNulCountsAsFailure) {
   EXPECT_EQ(os.LastError(), win32::kErrorInsufficientBuffer);
 }
 
-// A shell that gives no reason for a number without a path: the folder counts
-// as not found, and no reason from before is left standing.
-TEST_F(SpecialFolders, AShellThatGivesNoReasonLeavesNotFound) {
-  struct Quiet : platform::ForwardingOs {
-    using ForwardingOs::ForwardingOs;
-    bool SHGetSpecialFolderPathW(WindowHandle, char16_t*, int, bool) override { return false; }
-  } os(machine);
-  ScopedOs use(os);
-  for (const Value& in : {Value(18), Value(u"DESKTOP")}) {
-    SCOPED_TRACE(Printable(BufferToText(in, std::nullopt)));
-    os.SetLastError(kNoReasonLeft);
-    EXPECT_EQ(GetSpecialFolder(0, in), u"");
-    EXPECT_EQ(os.LastError(), win32::kErrorFileNotFound);
-  }
-}
-
 // The shell's reason and the resolver's travel to the caller as they were.
 TEST_F(SpecialFolders, TheReasonOfTheFailedStepReachesTheCaller) {
   const struct {
