@@ -166,13 +166,14 @@ TEST(SpecialFoldersOnTheShell, TheResolverWithAWindowHandle) {
       EXPECT_EQ(GetLastError(), c.reason);
     }
   }
-  // Without a handle the name is looked up on the network: the reason is the
-  // network's, which depends on whether the tests' provider is registered in
-  // this prefix yet (no network, or no such name).
+  // Without a handle the name is looked up on the network, from its top: the
+  // reason is the network's, which depends on whether the tests' provider is
+  // registered in this prefix yet (no network; or, with a provider, Wine's
+  // refusal of a request with an empty provider name).
   SetLastError(kNoReasonLeft);
   EXPECT_EQ(GetExistingPath(u"Desktop", true, 0), u"");
   const DWORD networkReason = GetLastError();
-  EXPECT_TRUE(networkReason == ERROR_NO_NETWORK || networkReason == ERROR_BAD_NETPATH)
+  EXPECT_TRUE(networkReason == ERROR_NO_NETWORK || networkReason == ERROR_BAD_PROVIDER)
       << networkReason;
 }
 
