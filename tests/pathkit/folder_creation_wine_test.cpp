@@ -151,6 +151,13 @@ TEST_F(RealFolders, GetPathKindAndTheFlag) {
   const std::u16string besideProgramOnDisk = ProgramFolderOnDisk() + u"\\" + besideProgram;
   ASSERT_TRUE(CreateDirectoryW(Wide(besideProgramOnDisk), nullptr));
   Made(besideProgramOnDisk);
+  // Folders named beyond the code page, here and beside the program.
+  const std::u16string hangul = u"\uCE74\uD398 \U0001F3B5", kanji = u"\u99C5 caf\u00E9";
+  for (const std::u16string& folder :
+       {root + u"\\" + hangul, root + u"\\" + kanji, besideProgramOnDisk + u"\\" + hangul}) {
+    ASSERT_TRUE(CreateDirectoryW(Wide(folder), nullptr)) << Printable(folder);
+    Made(folder);
+  }
 
   // Each row runs after the one before it, so "unchanged" is seen both ways.
   const struct {
@@ -171,6 +178,10 @@ TEST_F(RealFolders, GetPathKindAndTheFlag) {
       {uR"(R:\missing)", 0, false, ERROR_FILE_NOT_FOUND},
       {u"\\" + besideProgram, -1, true},
       {besideProgram + u"-missing", 0, false, ERROR_FILE_NOT_FOUND},
+      {root + u"\\" + hangul, -1, true},
+      {root + u"\\" + hangul + u"-missing", 0, false, ERROR_FILE_NOT_FOUND},
+      {root + u"\\" + kanji, -1, true},
+      {besideProgram + u"\\" + hangul, -1, true},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(Printable(step.in));
@@ -194,9 +205,8 @@ TEST_F(RealFolders, NamesBeyondTheCodePageAreMadeAndClassifiedBesideTheirLookAli
     if (!lookAlike.empty()) MakeFile(root + u"\\" + lookAlike);
     const std::set<std::u16string> before = EntriesOf(root);
 
-    // Missing: no kind, the attribute query's reason; the flag turns false.
-    ASSERT_EQ(GetPathKind(root), -1);
-    ASSERT_TRUE(PathUsable);
+    // Missing: no kind, the attribute query's reason. (The kind of a folder
+    // made is asked in GetPathKindAndTheFlag, with the drive queries.)
     SetLastError(kNoReasonLeft);
     EXPECT_EQ(GetPathKind(folder), 0);
     EXPECT_FALSE(PathUsable);
@@ -213,8 +223,6 @@ TEST_F(RealFolders, NamesBeyondTheCodePageAreMadeAndClassifiedBesideTheirLookAli
       EXPECT_TRUE(ExistsOnDisk(root + u"\\" + lookAlike));
       EXPECT_FALSE(IsFolderOnDisk(root + u"\\" + lookAlike)) << "the look-alike is still a file";
     }
-    EXPECT_EQ(GetPathKind(folder), -1);
-    EXPECT_TRUE(PathUsable);
   }
 }
 
