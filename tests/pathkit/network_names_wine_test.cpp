@@ -136,6 +136,11 @@ TEST(RealNetwork, AListedShareIsFoundByTheResolverAndListedByTheSystemSearch) {
   SetLastError(kNoReasonLeft);
   EXPECT_EQ(Printable(GetExistingPath(u"\\\\TAVSRV\\gone", false)), Printable(u""));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+  // Wine's folder query leaves no reason for a network path: the caller reads
+  // the attribute query's.
+  SetLastError(kNoReasonLeft);
+  EXPECT_EQ(IsFolder(u"\\\\TAVSRV\\gone"), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
   const std::vector<std::u16string> want = {u"notes.txt", u"readme.txt"};
   EXPECT_EQ(FoundNames(u"\\\\TAVSRV\\data\\*.txt"), want);
   EXPECT_EQ(FoundNames(u"\\\\TAVSRV\\data\\\\*.txt"), want);

@@ -41,8 +41,8 @@ std::u16string ExpectedFolder(int number) {
 }
 
 // The reason the shell leaves through the seam when it has no path for the
-// number (Wine's own for some numbers, "path not found" for those it gives
-// none); none when the shell has a path.
+// number (Wine's shell gives none, which the seam reports as "path not
+// found"); none when the shell has a path.
 std::optional<DWORD> ReasonWithoutPath(int number) {
   char16_t path[MAX_PATH] = {};
   if (platform::RealOs().SHGetSpecialFolderPathW(0, path, number, false)) return std::nullopt;
