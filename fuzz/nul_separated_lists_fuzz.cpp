@@ -1,8 +1,9 @@
 // NUL-separated lists, read and made. Feeds arbitrary texts to the one reader
 // of such lists, and arbitrary scripted networks and supplied levels to
 // EnumNetworkNames, which makes them; aborts when the reader loses or invents
-// an item, or when a list made does not hold, item for item, what the network
-// delivered in the order the three levels promise.
+// an item, when a list made does not hold, item for item, what the network
+// delivered in the order the three levels promise, or when an empty result
+// leaves another reason than that of the request that ended the last listing.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "fuzz/broken_promises.h"
 #include "pathkit/text_helpers.h"
 #include "platform/os.h"
+#include "platform/standin/standin_os.h"
 #include "tests/support/printable.h"
 #include "tests/support/scripted_network.h"
 
@@ -61,12 +63,19 @@ void CheckReader(std::u16string_view list, const Items& made) {
   report.AbortIfAny([&] { return Printable(list) + " made " + Shown(made); });
 }
 
-// Names the network and the callers use: empty, plain, a server, a share, a
-// character above ASCII, and one the platform could not spell (its "?").
-const char* const kNames[] = {"", "A", "b", "\\\\S", "\\\\S\\x", "\xe9", "?"};
+// Names the network and the callers use, in UTF-8: empty, plain, a server, a
+// share, characters above ASCII that code pages lack (one beyond 16 bits), and
+// a question mark, which the wide calls deliver as the character it is.
+const char* const kNames[] = {"", "A", "b", "\\\\S", "\\\\S\\x", "\xc3\xa9", "\xea\xb0\x80",
+                              "\xf0\x9f\x8e\xb5", "?"};
 constexpr int kNameCount = int(sizeof kNames / sizeof kNames[0]);
-// Longer than an entry of the 1000-byte buffer can carry.
+// Longer than an entry of the 2000-byte buffer can carry.
 const std::string kOverlongName(1000, 'L');
+// The size of the entry buffer handed to the platform.
+constexpr std::uint32_t kEntrySize = 2000;
+// What the caller would read had the procedure left no reason at all.
+constexpr std::uint32_t kNoReasonLeft = 0xDEADBEEF;
+constexpr std::uint32_t kNoMoreItems = 259;
 
 std::string AnyName(FuzzedDataProvider& in) {
   return kNames[in.ConsumeIntegralInRange<int>(0, kNameCount - 1)];
@@ -108,7 +117,7 @@ void ScriptNetwork(FuzzedDataProvider& in, ScriptedNetworkOs& net) {
 std::u16string AnySuppliedLevel(FuzzedDataProvider& in) {
   std::u16string level;
   for (int n = in.ConsumeIntegralInRange<int>(0, 3); n > 0; --n) {
-    level += platform::FromAnsi(AnyName(in)).value_or(u"");
+    level += platform::Utf16(AnyName(in));
     if (in.ConsumeBool()) level += u'\0';
   }
   return level;
@@ -119,18 +128,15 @@ std::u16string AnySuppliedLevel(FuzzedDataProvider& in) {
 Items Listed(const ScriptedNetworkOs& net, std::u16string_view provider,
              std::u16string_view remote) {
   Items items;
-  // A request for a name the code page cannot spell is never made.
-  const std::optional<std::string> ansiProvider = platform::ToAnsi(provider);
-  const std::optional<std::string> ansiRemote = platform::ToAnsi(remote);
-  if (!ansiProvider || !ansiRemote) return items;
-  const auto it = net.listings.find({*ansiProvider, *ansiRemote});
+  const auto it = net.listings.find({platform::Utf8(provider), platform::Utf8(remote)});
   if (it == net.listings.end() || it->second.refuseOpen) return items;
   for (const ScriptedNetworkOs::Entry& e : it->second.entries) {
+    const std::u16string name = platform::Utf16(e.name);
     if (e.kind == Kind::NoName) {
       items.emplace_back();
-    } else if (e.kind == Kind::Name && sizeof(platform::NetResourceA) + e.name.size() + 1 <= 1000) {
-      // A name the code page cannot spell is left out.
-      if (auto name = platform::NameFromAnsi(e.name)) items.push_back(*name);
+    } else if (e.kind == Kind::Name &&
+               sizeof(platform::NetResourceW) + (name.size() + 1) * sizeof(char16_t) <= kEntrySize) {
+      items.push_back(name);
     } else {
       break;
     }
@@ -182,8 +188,12 @@ void CheckNetwork(FuzzedDataProvider& in) {
   const std::u16string givenDomains = AnySuppliedLevel(in);
   const Levels want = Promised(net, givenProviders, givenDomains);
 
+  net.SetLastError(kNoReasonLeft);
   std::u16string providers = givenProviders, domains = givenDomains;
   const std::u16string entries = EnumNetworkNames(providers, domains);
+  // Every call lists something, so a last request exists; success without an
+  // entry ends a listing as its end does.
+  const std::uint32_t lastReason = net.lastAnswer != 0 ? net.lastAnswer : kNoMoreItems;
 
   BrokenPromises report;
   report.Check(providers == want.providers, "the providers list is not the promised one");
@@ -195,9 +205,11 @@ void CheckNetwork(FuzzedDataProvider& in) {
   report.Check(net.openHandles == 0, "an enumeration is left open");
   report.Check(std::all_of(net.enumRequests.begin(), net.enumRequests.end(),
                            [](const ScriptedNetworkOs::EnumRequest& r) {
-                             return r.count == 1 && r.size == 1000;
+                             return r.count == 1 && r.size == kEntrySize;
                            }),
-               "a request asks for other than one entry in 1000 bytes");
+               "a request asks for other than one entry in 2000 bytes");
+  report.Check(!entries.empty() || net.LastError() == lastReason,
+               "an empty result leaves another reason than the last request's");
   report.AbortIfAny([&] {
     std::string script;
     for (const auto& [key, listing] : net.listings) {

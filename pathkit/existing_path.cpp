@@ -183,16 +183,23 @@ std::int32_t LongPathName(std::u16string_view path, std::u16string& buffer,
 
 std::int32_t IsFolder(std::u16string_view path) {
   const std::u16string ownPath(path);
+  // The call leaves no reason for a path that is there but is no folder, nor
+  // (under Wine) for a network path: cleared first, what it leaves is its own.
+  SetLastError(win32::kErrorSuccess);
   const std::uint32_t folder = CurrentOs().PathIsDirectoryW(ownPath.c_str());
-  // The call leaves no reason for a path that is there but is no folder.
-  if (folder == 0) {
-    const std::uint32_t attributes = platform::AttributesOf(ownPath);
-    if (attributes != platform::kInvalidFileAttributes &&
-        (attributes & win32::kFileAttributeDirectory) == 0) {
-      SetLastError(win32::kErrorDirectory);
-    }
+  if (folder != 0) return std::int32_t(folder);
+  // The attribute query tells a path that is there but no folder apart (267);
+  // for any other the call's own reason stands, or the attribute query's
+  // where the call gave none.
+  const std::uint32_t reason = CurrentOs().LastError();
+  const std::uint32_t attributes = platform::AttributesOf(ownPath);
+  if (attributes != platform::kInvalidFileAttributes &&
+      (attributes & win32::kFileAttributeDirectory) == 0) {
+    SetLastError(win32::kErrorDirectory);
+  } else if (reason != win32::kErrorSuccess) {
+    SetLastError(reason);
   }
-  return std::int32_t(folder);
+  return 0;
 }
 
 std::u16string GetExistingPath(std::u16string_view path, bool withTrailingSeparator,

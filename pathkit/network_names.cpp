@@ -64,7 +64,12 @@ void ListContainer(const NetResourceW& request, std::vector<unsigned char>& entr
         0) {
       break;
     }
-    if (count == 0) break;
+    if (count == 0) {
+      // Success without an entry ends the listing as its end does, and leaves
+      // the same reason: the caller of an empty list reads why it is empty.
+      platform::SetLastError(win32::kErrorNoMoreItems);
+      break;
+    }
     list += RemoteNameOf(entry);
     list += u'\0';
   }

@@ -1,5 +1,6 @@
 // Name filters with the shell's real wildcard matching (Windows builds, run
-// under Wine), and the patterns each platform call receives.
+// under Wine with the code pages 932 and 949), and the patterns each platform
+// call receives.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +44,18 @@ TEST(NameFilters, IncludeAndExcludeLists) {
       {u"report10.txt", u"report?.txt", u"", false},
       {u"a;b.txt", u"*.txt", u"", true},            // only the lists are split at ";"
       {u"ファイル.txt", u"ファ*", u"", true},
+      // Names and patterns are matched as written, also where the code page
+      // cannot spell them: a look-alike neither matches nor is matched.
+      {u"caf\u00E9.txt", u"caf\u00E9.*", u"", true},
+      {u"caf\u00E9.txt", u"cafe.*", u"", false},
+      {u"cafe.txt", u"caf\u00E9.*", u"", false},
+      {u"\uCE74\uD398.txt", u"\uCE74*", u"", true},
+      {u"\uCE74\uD398.txt", u"??.txt", u"", true},
+      {u"\u99C5.txt", u"*.txt", u"\u99C5*", false},
+      {u"\U0001F3B5.mp3", u"\U0001F3B5*", u"", true},
+      {u"\U0001F3B5.mp3", u"?.mp3", u"", false},  // two code units: "?" matches one
+      {u"\u00A5en.txt", u"\\en.txt", u"", false},
+      {u"a\u20A9b", u"a?b", u"a\\b", true},
       // Exclusion wins.
       {u"a.txt", u"*.txt", u"a.*", false},
       {u"a.txt", u"", u"*.txt", false},
@@ -68,6 +81,7 @@ TEST(NameFilters, EachCallGetsOnePattern) {
       {u"a.doc", u"*.txt", u"*.doc", {"*.txt"}},
       {u"a.doc", u";;*.doc", u" b* ;; a* ; c*", {"*.doc", "b*", "a*"}},
       {u"a.doc", u"", u"", {}},
+      {u"a.doc", u"\uCE74*; *.doc", u"", {"\xEC\xB9\xB4*", "*.doc"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Printable(c.include) + " - " + Printable(c.exclude));

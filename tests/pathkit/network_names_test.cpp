@@ -1,14 +1,17 @@
 // Network names on a scripted network: the requests made at each level, the
-// lists built from what the platform delivers, and the resolver's two lookups.
+// lists built from what the platform delivers, the resolver's two lookups, and
+// the reason a caller reads after a failure.
 #include "WIN32API_Library/network_names.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "WIN32API_Library/existing_path.h"
+#include "platform/win32_values.h"
 #include "tests/support/printable.h"
 #include "tests/support/scripted_network.h"
 
@@ -21,7 +24,18 @@ using checks::Printable;
 using checks::ScriptedNetworkOs;
 using Kind = ScriptedNetworkOs::Entry::Kind;
 using Pair = std::pair<std::string, std::string>;
+using platform::Fault;
+using platform::FaultKind;
+using platform::RecordingOs;
 using platform::ScopedOs;
+namespace win32 = platform::win32;
+
+// The platform's answers that the scripted network gives and a caller reads.
+constexpr std::uint32_t kBadNetName = 67;
+constexpr std::uint32_t kMoreData = 234;
+constexpr std::uint32_t kUnexpectedNetworkError = 59;
+// What the caller would read had the procedure left no reason at all.
+constexpr std::uint32_t kNoReasonLeft = 0xDEADBEEF;
 
 // Two providers:
 //   NetA   WORKGROUP (\\PC1, \\PC2), DOMAIN1 (\\SRV), \\SRV (its shares)
@@ -89,9 +103,11 @@ TEST(EnumNetworkNames, MakesEveryRequestAsTheNetworkExpectsIt) {
     EXPECT_NE(o.record.lpProvider, nullptr);
     EXPECT_NE(o.record.lpRemoteName, nullptr);
   }
+  // One entry at a time, in the 2000 bytes that hold every entry 1000 bytes
+  // held when names travelled in the ANSI code page.
   for (const auto& r : net.enumRequests) {
     EXPECT_EQ(r.count, 1u);
-    EXPECT_EQ(r.size, 1000u);
+    EXPECT_EQ(r.size, 2000u);
   }
   // One request per entry and one that ends each of the six opened listings
   // (three pairs of level 3 are not scripted and refused).
@@ -106,6 +122,7 @@ TEST(EnumNetworkNames, GivenLevelsKeepTheirFirstNameAndAreNotListed) {
     std::u16string providers, domains;
     std::u16string wantProviders, wantDomains, wantResult;
     std::vector<Pair> wantOpens;
+    std::uint32_t reason = 0;  // what the caller reads when the result is empty
   };
   const Case cases[] = {
       {"a list of providers keeps only its first",
@@ -142,15 +159,20 @@ TEST(EnumNetworkNames, GivenLevelsKeepTheirFirstNameAndAreNotListed) {
        List({u"NetZ"}),
        u"",
        u"",
-       {{"NetZ", ""}}},
+       {{"NetZ", ""}},
+       kBadNetName},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedNetworkOs net;
     ScriptTwoProviders(net);
     ScopedOs use(net);
+    net.SetLastError(kNoReasonLeft);
     std::u16string providers = c.providers, domains = c.domains;
     const std::u16string result = EnumNetworkNames(providers, domains);
+    if (c.wantResult.empty()) {
+      EXPECT_EQ(net.LastError(), c.reason);
+    }
     EXPECT_EQ(Printable(providers), Printable(c.wantProviders));
     EXPECT_EQ(Printable(domains), Printable(c.wantDomains));
     EXPECT_EQ(Printable(result), Printable(c.wantResult));
@@ -162,8 +184,10 @@ TEST(EnumNetworkNames, WithoutProvidersNothingElseIsListedAndDomainsStayAsGiven)
   struct Case {
     const char* what;
     bool network;  // false: no network at all; true: the top listing is refused
+    std::uint32_t reason;
   };
-  for (const Case c : {Case{"no network", false}, Case{"top of the network refused", true}}) {
+  for (const Case c : {Case{"nothing scripted", false, kBadNetName},
+                       Case{"top of the network refused", true, win32::kErrorNoNetwork}}) {
     SCOPED_TRACE(c.what);
     ScriptedNetworkOs net;
     if (c.network) {
@@ -173,11 +197,14 @@ TEST(EnumNetworkNames, WithoutProvidersNothingElseIsListedAndDomainsStayAsGiven)
     ScopedOs use(net);
     std::u16string providers, domains;
     EXPECT_EQ(Printable(EnumNetworkNames(providers, domains)), Printable(u""));
+    EXPECT_EQ(net.LastError(), c.reason);
     EXPECT_EQ(Printable(providers), Printable(u""));
     EXPECT_EQ(Printable(domains), Printable(u""));
 
     std::u16string given = u"X\0Y"s, none;
+    net.SetLastError(kNoReasonLeft);
     EXPECT_EQ(Printable(EnumNetworkNames(none, given)), Printable(u""));
+    EXPECT_EQ(net.LastError(), c.reason);
     EXPECT_EQ(Printable(given), Printable(u"X\0Y"s)) << "no NUL appended, nothing cut";
     EXPECT_EQ(net.closes, 0) << "a refused open has nothing to close";
   }
@@ -185,12 +212,15 @@ TEST(EnumNetworkNames, WithoutProvidersNothingElseIsListedAndDomainsStayAsGiven)
 
 TEST(EnumNetworkNames, AListingEndsAtTheFirstRequestThatDeliversNoEntry) {
   using N = ScriptedNetworkOs;
-  const std::string longName = "\\\\" + std::string(600, 'L');  // over the 511-byte name buffer
+  const std::string longName = "\\\\" + std::string(600, 'L');  // over a 512-place name buffer
+  // The longest name whose entry fits the 2000 bytes handed over.
+  const size_t fitting = (2000 - sizeof(platform::NetResourceW)) / 2 - 1;
   struct Case {
     const char* what;
     std::vector<N::Entry> entries;
     std::u16string want;
     size_t wantRequests;
+    std::uint32_t reason = 0;  // what the caller reads when `want` is empty
   };
   const Case cases[] = {
       {"an entry too large for the buffer",
@@ -201,25 +231,36 @@ TEST(EnumNetworkNames, AListingEndsAtTheFirstRequestThatDeliversNoEntry) {
        {N::Named("\\\\A"), N::Answer(Kind::EmptySuccess), N::Named("\\\\B")},
        List({u"\\\\A"}),
        2},
-      {"a failure", {N::Answer(Kind::Failure), N::Named("\\\\B")}, u"", 1},
+      {"a failure", {N::Answer(Kind::Failure), N::Named("\\\\B")}, u"", 1, kUnexpectedNetworkError},
+      {"an empty container", {}, u"", 1, win32::kErrorNoMoreItems},
+      {"nothing but an entry too large", {N::Answer(Kind::TooLarge)}, u"", 1, kMoreData},
+      // Wine's answer for an entry too large: read as the end of the listing.
+      {"nothing but success with a count of 0", {N::Answer(Kind::EmptySuccess)}, u"", 1,
+       win32::kErrorNoMoreItems},
       {"an entry without a remote name adds an empty item",
        {N::Answer(Kind::NoName), N::Named("\\\\B")},
        List({u"", u"\\\\B"}),
        3},
-      // "?" is the platform's mark for a character the code page cannot spell:
-      // the name would be matched as a wildcard or looked up as another one.
-      {"a name holding the substitute mark is left out, the listing goes on",
-       {N::Named("\\\\A"), N::Named("\\\\?X"), N::Named("\\\\B")},
-       List({u"\\\\A", u"\\\\B"}),
-       4},
-      {"a name longer than 511 bytes is taken whole",
+      // The wide call gives the names as the network holds them: no character
+      // stands for another, so every name is listed as written.
+      {"names the code page cannot spell and a question mark are listed as written",
+       {N::Named("\\\\A"), N::Named("\\\\카페"), N::Named("\\\\?X"), N::Named("\\\\🎵"),
+        N::Named("\\\\café")},
+       List({u"\\\\A", u"\\\\\uCE74\uD398", u"\\\\?X", u"\\\\\U0001F3B5", u"\\\\caf\u00E9"}),
+       6},
+      {"a long name is taken whole",
        {N::Named(longName)},
        List({std::u16string(longName.begin(), longName.end())}),
        2},
       {"a name that fills the whole entry buffer",
-       {N::Named(std::string(1000 - sizeof(platform::NetResourceA) - 1, 'F'))},
-       List({std::u16string(1000 - sizeof(platform::NetResourceA) - 1, u'F')}),
+       {N::Named(std::string(fitting, 'F'))},
+       List({std::u16string(fitting, u'F')}),
        2},
+      {"a name one code unit longer does not fit",
+       {N::Named(std::string(fitting + 1, 'F'))},
+       u"",
+       1,
+       kMoreData},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -227,8 +268,12 @@ TEST(EnumNetworkNames, AListingEndsAtTheFirstRequestThatDeliversNoEntry) {
     net.listings[{"NetA", "WORKGROUP"}] = {c.entries};
     net.listings[{"NetA", "DOMAIN1"}] = {{ScriptedNetworkOs::Named("\\\\NEXT")}};
     ScopedOs use(net);
+    net.SetLastError(kNoReasonLeft);
     std::u16string providers = u"NetA", domains = List({u"WORKGROUP"});
     EXPECT_EQ(Printable(EnumNetworkNames(providers, domains)), Printable(c.want));
+    if (c.want.empty()) {
+      EXPECT_EQ(net.LastError(), c.reason);
+    }
     EXPECT_EQ(net.enumRequests.size(), c.wantRequests);
     EXPECT_EQ(net.openHandles, 0);
 
@@ -244,29 +289,111 @@ TEST(NetworkLookups, ResolveNamesAsEachLookupSays) {
   struct Case {
     std::u16string path;
     std::u16string want;
+    std::uint32_t reason = 0;  // what the caller reads when `want` is empty
   };
   const Case cases[] = {
       // A server: the text as typed when the network lists it in any case.
       {u"\\\\srv", u"\\\\srv"},
       {u"\\\\Pc2", u"\\\\Pc2"},
       {u"  \"\\\\BOX\\\" ", u"\\\\BOX"},
-      {u"\\\\nosuch", u""},
-      {u"\\\\SRV\\data", u""},  // a share is not looked up among names
+      {u"\\\\nosuch", u"", win32::kErrorBadNetPath},
+      // A share is not looked up among names: its attributes decide.
+      {u"\\\\SRV\\data", u"", win32::kErrorFileNotFound},
       // A provider: the text as typed; a container: as the network lists it.
       {u"neta", u"neta"},
       {u"workgroup", u"WORKGROUP"},
       {u"Others", u"OTHERS"},
-      {u"dir\\file.txt", u""},
-      {u"PC1", u""},  // a server is not a container
+      {u"dir\\file.txt", u"", win32::kErrorBadNetPath},
+      {u"PC1", u"", win32::kErrorBadNetPath},  // a server is not a container
   };
   ScriptedNetworkOs net;
   ScriptTwoProviders(net);
   ScopedOs use(net);
   for (const Case& c : cases) {
     SCOPED_TRACE(Printable(c.path));
+    net.SetLastError(kNoReasonLeft);
     EXPECT_EQ(Printable(GetExistingPath(c.path, false)), Printable(c.want));
+    if (c.want.empty()) {
+      EXPECT_EQ(net.LastError(), c.reason);
+    }
   }
   EXPECT_EQ(net.openHandles, 0);
+}
+
+// A network whose every name lies beyond the ANSI code page: the requests
+// carry the names as written, and the lookups find them; a look-alike finds
+// nothing.
+TEST(NetworkLookups, NamesTheCodePageCannotSpellAreFound) {
+  const std::string provider = "네트워크", group = "작업그룹", server = "\\\\카페 🎵";
+  ScriptedNetworkOs net;
+  net.listings[{"", ""}] = {{ScriptedNetworkOs::Named(provider)}};
+  net.listings[{provider, ""}] = {{ScriptedNetworkOs::Named(group)}};
+  net.listings[{provider, group}] = {
+      {ScriptedNetworkOs::Named(server), ScriptedNetworkOs::Named("\\\\café")}};
+  ScopedOs use(net);
+
+  std::u16string providers, domains;
+  EXPECT_EQ(Printable(EnumNetworkNames(providers, domains)),
+            Printable(List({platform::Utf16(server), u"\\\\caf\u00E9"})));
+  EXPECT_EQ(net.OpenedRequests(), (std::vector<Pair>{{"", ""}, {provider, ""}, {provider, group}}));
+
+  const struct {
+    std::u16string path;
+    std::u16string want;
+  } cases[] = {
+      {platform::Utf16(server), platform::Utf16(server)},
+      {platform::Utf16(group), platform::Utf16(group)},
+      {platform::Utf16(provider), platform::Utf16(provider)},
+      {u"\\\\caf\u00E9", u"\\\\caf\u00E9"},
+      {u"\\\\cafe", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Printable(c.path));
+    net.SetLastError(kNoReasonLeft);
+    EXPECT_EQ(Printable(GetExistingPath(c.path, false)), Printable(c.want));
+    if (c.want.empty()) {
+      EXPECT_EQ(net.LastError(), win32::kErrorBadNetPath);
+    }
+  }
+}
+
+// A failing network call hands its reason to the caller of the lookup; a
+// failing close loses nothing and hides no reason.
+TEST(NetworkLookups, TheReasonOfTheFailedCallReachesTheCaller) {
+  const struct {
+    const char* what;
+    Fault fault;
+    std::u16string path;
+    std::u16string want;
+    std::uint32_t reason;  // when `want` is empty
+  } cases[] = {
+      {"no network, a server", {"WNetOpenEnumW", -1, FaultKind::Fail, win32::kErrorNoNetwork},
+       u"\\\\srv", u"", win32::kErrorNoNetwork},
+      {"no network, a container", {"WNetOpenEnumW", -1, FaultKind::Fail, win32::kErrorNoNetwork},
+       u"workgroup", u"", win32::kErrorNoNetwork},
+      {"the top listing fails", {"WNetEnumResourceW", 0}, u"\\\\srv", u"",
+       platform::kInjectedFailure},
+      {"the top listing fails, a container", {"WNetEnumResourceW", 0}, u"workgroup", u"",
+       platform::kInjectedFailure},
+      {"every close fails, a server", {"WNetCloseEnum", -1}, u"\\\\srv", u"\\\\srv", 0},
+      {"every close fails, a container", {"WNetCloseEnum", -1}, u"workgroup", u"WORKGROUP", 0},
+      {"every close fails, nothing found", {"WNetCloseEnum", -1}, u"\\\\nosuch", u"",
+       win32::kErrorBadNetPath},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedNetworkOs net;
+    ScriptTwoProviders(net);
+    RecordingOs os(net);
+    os.AddFault(c.fault);
+    ScopedOs use(os);
+    os.SetLastError(kNoReasonLeft);
+    EXPECT_EQ(Printable(GetExistingPath(c.path, false)), Printable(c.want));
+    if (c.want.empty()) {
+      EXPECT_EQ(os.LastError(), c.reason);
+    }
+    EXPECT_EQ(net.openHandles, 0) << "every opened listing is closed";
+  }
 }
 
 TEST(NetworkLookups, TheFirstMatchWinsProviderByProviderEachNameBeforeItsContainers) {
@@ -286,7 +413,9 @@ TEST(NetworkLookups, ComparesThroughThePlatform) {
   // The comparison is the platform's: a platform that tells two names apart
   // leaves them unmatched.
   struct ExactOs : ScriptedNetworkOs {
-    int lstrcmpiA(const char* a, const char* b) override { return std::strcmp(a, b); }
+    int lstrcmpiW(const char16_t* a, const char16_t* b) override {
+      return std::u16string_view(a).compare(b);
+    }
   } net;
   ScriptTwoProviders(net);
   net.folders.insert("\\\\SRV");

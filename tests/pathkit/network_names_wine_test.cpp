@@ -1,8 +1,9 @@
 // Network names through the platform's real network layer (Windows builds, run
-// under Wine), with the tests' own network provider registered by the fixture
-// that runs first:
-//   TavTestNet   TAVGROUP: \\TAVSRV, a server named by 300 katakana, a server
-//                whose name does not fit a 1000-byte entry, \\TAVNEVER
+// under Wine with the code pages 932 and 949), with the tests' own network
+// provider registered by the fixture that runs first:
+//   TavTestNet   TAVGROUP: \\TAVSRV, a server named by 300 katakana, \\TAVCAFÉ,
+//                a server named in Hangul and an emoji, a server whose name
+//                does not fit a 2000-byte entry, \\TAVNEVER
 //                \\TAVSRV: \\TAVSRV\data, \\TAVSRV\docs (plain folders)
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -17,16 +18,17 @@
 #include "WIN32API_Library/find_items.h"
 #include "WIN32API_Library/network_names.h"
 #include "platform/os.h"
+#include "platform/standin/standin_os.h"
 #include "tests/support/printable.h"
 
 namespace WIN32API_Library {
 namespace {
 
 // The seam's records are read where the platform wrote its own.
-static_assert(sizeof(platform::NetResourceA) == sizeof(NETRESOURCEA));
-static_assert(offsetof(platform::NetResourceA, lpRemoteName) ==
-              offsetof(NETRESOURCEA, lpRemoteName));
-static_assert(offsetof(platform::NetResourceA, lpProvider) == offsetof(NETRESOURCEA, lpProvider));
+static_assert(sizeof(platform::NetResourceW) == sizeof(NETRESOURCEW));
+static_assert(offsetof(platform::NetResourceW, lpRemoteName) ==
+              offsetof(NETRESOURCEW, lpRemoteName));
+static_assert(offsetof(platform::NetResourceW, lpProvider) == offsetof(NETRESOURCEW, lpProvider));
 static_assert(sizeof(FindData) == sizeof(WIN32_FIND_DATAW));
 static_assert(offsetof(FindData, nFileSizeLow) == offsetof(WIN32_FIND_DATAW, nFileSizeLow));
 static_assert(offsetof(FindData, cFileName) == offsetof(WIN32_FIND_DATAW, cFileName));
@@ -43,6 +45,11 @@ std::u16string List(std::initializer_list<std::u16string> items) {
 
 // 300 katakana: 600 bytes in the double-byte code pages 932 and 949.
 const std::u16string kKatakanaServer = u"\\\\" + std::u16string(300, u'\u30A2');
+// Servers whose names neither code page spells whole.
+const std::u16string kAccentedServer = u"\\\\TAVCAF\u00C9";
+const std::u16string kHangulServer = u"\\\\TAV\uCE74\uD398 \U0001F3B5";
+// What the caller would read had the procedure left no reason at all.
+constexpr DWORD kNoReasonLeft = 0xDEADBEEF;
 
 TEST(RealNetwork, ListsContainersAndServersOfANamedProvider) {
   std::u16string providers = u"TavTestNet", domains;
@@ -50,9 +57,56 @@ TEST(RealNetwork, ListsContainersAndServersOfANamedProvider) {
   EXPECT_EQ(Printable(providers), Printable(List({u"TavTestNet"})));
   EXPECT_EQ(Printable(domains), Printable(List({u"TAVGROUP"})));
   // The server whose entry does not fit the buffer ends the listing: \\TAVNEVER
-  // is never reached, and the call returns. A name longer than 511 bytes is
-  // taken whole.
-  EXPECT_EQ(Printable(servers), Printable(List({u"\\\\TAVSRV", kKatakanaServer})));
+  // is never reached, and the call returns. Every name is taken whole, as the
+  // network holds it.
+  EXPECT_EQ(Printable(servers),
+            Printable(List({u"\\\\TAVSRV", kKatakanaServer, kAccentedServer, kHangulServer})));
+}
+
+TEST(RealNetwork, AProviderTheNetworkDoesNotKnowListsNothingAndSaysWhy) {
+  std::u16string providers = u"NoSuchNet", domains;
+  SetLastError(kNoReasonLeft);
+  EXPECT_EQ(Printable(EnumNetworkNames(providers, domains)), Printable(u""));
+  EXPECT_EQ(Printable(domains), Printable(u""));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_PROVIDER));
+}
+
+// The resolver's lookups list the network from its top, a request with an
+// empty provider name, which Wine refuses with 1204: every lookup finds
+// nothing, and its caller reads the network's reason, not "not found". (The
+// stand-in network shows what the lookups find.)
+TEST(RealNetwork, TheLookupsGiveTheReasonOfTheRefusedTopListing) {
+  const std::u16string paths[] = {u"\\\\TAVSRV",   kAccentedServer, kHangulServer,
+                                 u"TAVGROUP",   u"TavTestNet",   u"\\\\TAVCAFE"};
+  for (const std::u16string& path : paths) {
+    SCOPED_TRACE(Printable(path));
+    SetLastError(kNoReasonLeft);
+    EXPECT_EQ(Printable(GetExistingPath(path, false)), Printable(u""));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_PROVIDER));
+  }
+}
+
+// A reason given by a failing network call reaches the caller as it was.
+TEST(RealNetwork, TheReasonOfTheFailedCallReachesTheCaller) {
+  using platform::Fault;
+  using platform::FaultKind;
+  for (const std::u16string path : {u"\\\\TAVSRV", u"TAVGROUP"}) {
+    SCOPED_TRACE(Printable(path));
+    platform::RecordingOs os(platform::RealOs());
+    os.AddFault({"WNetOpenEnumW", -1, FaultKind::Fail, ERROR_NO_NETWORK});
+    platform::ScopedOs use(os);
+    EXPECT_EQ(GetExistingPath(path, false), u"");
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_NETWORK));
+  }
+  // The first entry of the provider's containers cannot be read.
+  platform::RecordingOs os(platform::RealOs());
+  os.AddFault({"WNetEnumResourceW", 0});
+  platform::ScopedOs use(os);
+  std::u16string providers = u"TavTestNet", domains;
+  EXPECT_EQ(Printable(EnumNetworkNames(providers, domains)), Printable(u""));
+  EXPECT_EQ(Printable(domains), Printable(u""));
+  EXPECT_EQ(GetLastError(), platform::kInjectedFailure);
+  EXPECT_EQ(os.CallsOf("WNetCloseEnum").size(), 1u) << "the opened listing is closed";
 }
 
 TEST(RealNetwork, ListsTheSharesOfAServerGivenAsTheContainer) {
@@ -75,11 +129,18 @@ std::vector<std::u16string> FoundNames(std::u16string_view pattern) {
 }
 
 TEST(RealNetwork, AListedShareIsFoundByTheResolverAndListedByTheSystemSearch) {
-  // (Wine's PathIsDirectoryA answers 0 for a \\server\share, so no separator is asked for.)
+  // (Wine's PathIsDirectoryW answers 0 for a \\server\share, so no separator is asked for.)
   EXPECT_EQ(Printable(GetExistingPath(u"\\\\TAVSRV\\data", false)), Printable(u"\\\\TAVSRV\\data"));
   EXPECT_EQ(Printable(GetExistingPath(u"\\\\TAVSRV\\data\\readme.txt", true)),
             Printable(u"\\\\TAVSRV\\data\\readme.txt"));
+  SetLastError(kNoReasonLeft);
   EXPECT_EQ(Printable(GetExistingPath(u"\\\\TAVSRV\\gone", false)), Printable(u""));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+  // Wine's folder query leaves no reason for a network path: the caller reads
+  // the attribute query's.
+  SetLastError(kNoReasonLeft);
+  EXPECT_EQ(IsFolder(u"\\\\TAVSRV\\gone"), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
   const std::vector<std::u16string> want = {u"notes.txt", u"readme.txt"};
   EXPECT_EQ(FoundNames(u"\\\\TAVSRV\\data\\*.txt"), want);
   EXPECT_EQ(FoundNames(u"\\\\TAVSRV\\data\\\\*.txt"), want);

@@ -3,8 +3,10 @@
 //
 //   provider TavTestNet
 //     TAVGROUP        \\TAVSRV, a server whose name is 300 katakana (600 bytes in
-//                     a double-byte code page), a server whose name is too long
-//                     for a 1000-byte entry, \\TAVNEVER (never reached)
+//                     a double-byte code page), \\TAVCAFÉ and a server named
+//                     in Hangul and an emoji (names no code page here spells
+//                     whole), a server whose name is too long for a 2000-byte
+//                     entry, \\TAVNEVER (never reached)
 //     \\TAVSRV        \\TAVSRV\data, \\TAVSRV\docs
 #include <windows.h>
 // The header declares the provider routines without C linkage.
@@ -38,7 +40,9 @@ const std::vector<Entry>& ServersOfTavGroup() {
   static const std::vector<Entry> entries = {
       {L"\\\\TAVSRV", RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER},
       {L"\\\\" + std::wstring(300, L'\x30A2'), RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER},
-      {L"\\\\" + std::wstring(600, L'X'), RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER},
+      {L"\\\\TAVCAF\u00C9", RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER},
+      {L"\\\\TAV\uCE74\uD398 \U0001F3B5", RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER},
+      {L"\\\\" + std::wstring(1000, L'X'), RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER},
       {L"\\\\TAVNEVER", RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER}};
   return entries;
 }

@@ -55,6 +55,8 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
   std::vector<EnumRequest> enumRequests;
   int closes = 0;
   int openHandles = 0;
+  // What the last open or enumeration request answered.
+  std::uint32_t lastAnswer = 0;
   // Stops a runaway listing, so a faulty caller fails the test rather than hang.
   static constexpr int kMaxEnumRequests = 10000;
 
@@ -75,26 +77,26 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
       ++openHandles;
     }
     opens.push_back(o);
-    return rc;
+    return Answered(rc);
   }
 
   std::uint32_t WNetEnumResourceW(platform::Handle enumeration, std::uint32_t* count, void* buffer,
                                   std::uint32_t* size) override {
     auto& [container, next] = cursors_.at(size_t(enumeration - 1));
     enumRequests.push_back({container, *count, *size});
-    if (int(enumRequests.size()) > kMaxEnumRequests) return 259;
+    if (int(enumRequests.size()) > kMaxEnumRequests) return Answered(259);
     const std::vector<Entry>& entries = listings.at(container).entries;
-    if (next >= entries.size()) return 259;  // ERROR_NO_MORE_ITEMS
+    if (next >= entries.size()) return Answered(259);  // ERROR_NO_MORE_ITEMS
     const Entry& e = entries[next];
     switch (e.kind) {
       case Entry::Kind::TooLarge:
         *size = 5000;
-        return 234;
+        return Answered(234);
       case Entry::Kind::EmptySuccess:
         *count = 0;
-        return 0;
+        return Answered(0);
       case Entry::Kind::Failure:
-        return 59;
+        return Answered(59);
       case Entry::Kind::Name:
       case Entry::Kind::NoName:
         break;
@@ -106,7 +108,7 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
     const size_t need = sizeof(platform::NetResourceW) + nameBytes;
     if (need > *size) {
       *size = std::uint32_t(need);
-      return 234;
+      return Answered(234);
     }
     auto* bytes = static_cast<char*>(buffer);
     platform::NetResourceW record;
@@ -117,7 +119,7 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
     std::memcpy(bytes, &record, sizeof record);
     ++next;
     *count = 1;
-    return 0;
+    return Answered(0);
   }
 
   std::uint32_t WNetCloseEnum(platform::Handle) override {
@@ -147,6 +149,8 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
   }
 
  private:
+  std::uint32_t Answered(std::uint32_t code) { return lastAnswer = code; }
+
   std::vector<std::pair<std::pair<std::string, std::string>, size_t>> cursors_;
 };
 
