@@ -69,10 +69,10 @@ void CheckReader(std::u16string_view list, const Items& made) {
 const char* const kNames[] = {"", "A", "b", "\\\\S", "\\\\S\\x", "\xc3\xa9", "\xea\xb0\x80",
                               "\xf0\x9f\x8e\xb5", "?"};
 constexpr int kNameCount = int(sizeof kNames / sizeof kNames[0]);
-// Longer than an entry of the 2000-byte buffer can carry.
+// Longer than an entry of the 1000-byte buffer can carry.
 const std::string kOverlongName(1000, 'L');
 // The size of the entry buffer handed to the platform.
-constexpr std::uint32_t kEntrySize = 2000;
+constexpr std::uint32_t kEntrySize = 1000;
 // What the caller would read had the procedure left no reason at all.
 constexpr std::uint32_t kNoReasonLeft = 0xDEADBEEF;
 constexpr std::uint32_t kNoMoreItems = 259;
@@ -207,7 +207,7 @@ void CheckNetwork(FuzzedDataProvider& in) {
                            [](const ScriptedNetworkOs::EnumRequest& r) {
                              return r.count == 1 && r.size == kEntrySize;
                            }),
-               "a request asks for other than one entry in 2000 bytes");
+               "a request asks for other than one entry in 1000 bytes");
   report.Check(!entries.empty() || net.LastError() == lastReason,
                "an empty result leaves another reason than the last request's");
   report.AbortIfAny([&] {

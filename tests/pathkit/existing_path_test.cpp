@@ -269,7 +269,7 @@ TEST_F(Resolver, TrailingSeparatorFollowsTheFlagAndTheKindOfPath) {
       // A file never gets one.
       {uR"(C:\dir\a.txt)", true, 0, uR"(C:\dir\a.txt)", 0,
        Calls{R"(GetShortPathNameW(C:\dir\a.txt, 260))", R"(GetLongPathNameW(C:\dir\a.txt, 260))",
-             R"(PathIsDirectoryW(C:\dir\a.txt))", R"(GetFileAttributesW(C:\dir\a.txt))"}},
+             R"(PathIsDirectoryW(C:\dir\a.txt))"}},
       {uR"(C:\dir\a.txt)", false, 0, uR"(C:\dir\a.txt)"},
       // A long form that already ends in a separator keeps exactly that one,
       // and loses it without the flag.

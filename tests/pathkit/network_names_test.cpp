@@ -103,11 +103,11 @@ TEST(EnumNetworkNames, MakesEveryRequestAsTheNetworkExpectsIt) {
     EXPECT_NE(o.record.lpProvider, nullptr);
     EXPECT_NE(o.record.lpRemoteName, nullptr);
   }
-  // One entry at a time, in the 2000 bytes that hold every entry 1000 bytes
-  // held when names travelled in the ANSI code page.
+  // One entry at a time, in 1000 bytes: the size the platform's ANSI
+  // enumeration also fills from the wide entry of its providers.
   for (const auto& r : net.enumRequests) {
     EXPECT_EQ(r.count, 1u);
-    EXPECT_EQ(r.size, 2000u);
+    EXPECT_EQ(r.size, 1000u);
   }
   // One request per entry and one that ends each of the six opened listings
   // (three pairs of level 3 are not scripted and refused).
@@ -212,9 +212,13 @@ TEST(EnumNetworkNames, WithoutProvidersNothingElseIsListedAndDomainsStayAsGiven)
 
 TEST(EnumNetworkNames, AListingEndsAtTheFirstRequestThatDeliversNoEntry) {
   using N = ScriptedNetworkOs;
-  const std::string longName = "\\\\" + std::string(600, 'L');  // over a 512-place name buffer
-  // The longest name whose entry fits the 2000 bytes handed over.
-  const size_t fitting = (2000 - sizeof(platform::NetResourceW)) / 2 - 1;
+  // 300 katakana: 600 bytes in a double-byte code page, over a name buffer of
+  // 512 places.
+  std::string katakana;
+  for (int i = 0; i < 300; ++i) katakana += "\xE3\x82\xA2";
+  const std::string longName = "\\\\" + katakana;
+  // The longest name whose entry fits the 1000 bytes handed over.
+  const size_t fitting = (1000 - sizeof(platform::NetResourceW)) / 2 - 1;
   struct Case {
     const char* what;
     std::vector<N::Entry> entries;
@@ -250,7 +254,7 @@ TEST(EnumNetworkNames, AListingEndsAtTheFirstRequestThatDeliversNoEntry) {
        6},
       {"a long name is taken whole",
        {N::Named(longName)},
-       List({std::u16string(longName.begin(), longName.end())}),
+       List({platform::Utf16(longName)}),
        2},
       {"a name that fills the whole entry buffer",
        {N::Named(std::string(fitting, 'F'))},

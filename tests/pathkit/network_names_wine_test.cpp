@@ -3,7 +3,7 @@
 // provider registered by the fixture that runs first:
 //   TavTestNet   TAVGROUP: \\TAVSRV, a server named by 300 katakana, \\TAVCAFÉ,
 //                a server named in Hangul and an emoji, a server whose name
-//                does not fit a 2000-byte entry, \\TAVNEVER
+//                does not fit a 1000-byte entry, \\TAVNEVER
 //                \\TAVSRV: \\TAVSRV\data, \\TAVSRV\docs (plain folders)
 #include <gtest/gtest.h>
 #include <windows.h>
