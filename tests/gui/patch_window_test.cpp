@@ -313,6 +313,11 @@ class RunningTool {
     std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    // No standard handles: the tool writes nothing there, and under Wine it
+    // would otherwise hold the test's output open, so that a test program that
+    // dies (as 32-bit ones under qemu do at their first failure) would leave
+    // ctest waiting for the tool until the test's time runs out.
+    startup.dwFlags = STARTF_USESTDHANDLES;
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.path().c_str(), &startup, &process_)) {
       ADD_FAILURE() << "CreateProcessW failed with error " << GetLastError();
@@ -878,14 +883,17 @@ class PreferDllsInProgramFolder {
   std::vector<Key> keys_;
 };
 
-// The paths of the modules loaded in a running process.
-std::vector<std::wstring> ModulePaths(DWORD processId) {
-  std::vector<std::wstring> paths;
+// The paths of the modules loaded in a running process. None where this
+// process cannot read another's memory, as a 32-bit process cannot under qemu
+// (error 998, ERROR_NOACCESS).
+std::optional<std::vector<std::wstring>> ModulePaths(DWORD processId) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
   if (snapshot == INVALID_HANDLE_VALUE) {
-    ADD_FAILURE() << "no list of the modules, error " << GetLastError();
-    return paths;
+    const DWORD error = GetLastError();
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOACCESS)) << "no list of the modules";
+    return std::nullopt;
   }
+  std::vector<std::wstring> paths;
   MODULEENTRY32W module{};
   module.dwSize = sizeof module;
   for (BOOL more = Module32FirstW(snapshot, &module); more; more = Module32NextW(snapshot, &module)) {
@@ -924,20 +932,25 @@ TEST(PatchWindow, DllsPlantedBesideTheToolNeverRun) {
   tool.Click(kCommand932Id);
   EXPECT_EQ(tool.Messages(), std::vector<std::wstring>{AboutTarget(folder, Applied(7))});
 
-  const std::wstring ownFolder = Lowercase(folder.path() + L"\\");
-  const std::wstring toolPath = Lowercase(folder.File(kToolName));
-  bool commonControls = false;
-  for (const std::wstring& module : ModulePaths(tool.processId())) {
-    const std::wstring path = Lowercase(module);
-    EXPECT_TRUE(path == toolPath || !path.starts_with(ownFolder)) << "loaded " << module;
-    if (path.ends_with(L"\\comctl32.dll")) {
-      commonControls = true;
-      EXPECT_NE(path.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6."),
-                std::wstring::npos)
-          << "the common controls of version 6, not " << module;
+  if (const auto modules = ModulePaths(tool.processId())) {
+    const std::wstring ownFolder = Lowercase(folder.path() + L"\\");
+    const std::wstring toolPath = Lowercase(folder.File(kToolName));
+    bool commonControls = false;
+    for (const std::wstring& module : *modules) {
+      const std::wstring path = Lowercase(module);
+      EXPECT_TRUE(path == toolPath || !path.starts_with(ownFolder)) << "loaded " << module;
+      if (path.ends_with(L"\\comctl32.dll")) {
+        commonControls = true;
+        EXPECT_NE(path.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6."),
+                  std::wstring::npos)
+            << "the common controls of version 6, not " << module;
+      }
     }
+    EXPECT_TRUE(commonControls) << "the common controls are loaded";
+  } else {
+    std::printf("The tool's modules cannot be listed here: its folder and its common controls "
+                "are not checked, the marks are.\n");
   }
-  EXPECT_TRUE(commonControls) << "the common controls are loaded";
 
   const auto after = folder.Snapshot();
   for (const std::wstring& name : Names(after)) {
