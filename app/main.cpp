@@ -5,8 +5,10 @@
 #include <cstdlib>
 
 #include "app/main_window.h"
+#include "app/system_dlls.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+  tav::KeepDllSearchInSystemFolder();  // before anything loads a DLL
   return tav::RunMainWindow(instance, show);
 }
 

@@ -7,6 +7,7 @@
 #include "app/caption.h"
 #include "app/patch_code_page.h"
 #include "app/resources/resource.h"
+#include "app/system_dlls.h"
 
 namespace tav {
 namespace {
@@ -52,6 +53,20 @@ int SystemDpi() {
 }
 
 int Scale(int pixelsAt96, int dpi) { return MulDiv(pixelsAt96, dpi, 96); }
+
+// The common controls in the version the manifest asks for (6, visual
+// styles), bound at run time from the system folder: imported, they would load
+// before the tool's first line, and the DLLs they load with them could come
+// from the program's folder. They stay loaded, since the buttons' window
+// procedure lives in them; without them the buttons are the plain ones.
+void InitCommonControlsFromSystemFolder() {
+  HMODULE controls = LoadSystemDll(L"comctl32.dll");
+  if (controls == nullptr) return;
+  const auto initCommonControlsEx =
+      RoutineOf<decltype(InitCommonControlsEx)>(controls, "InitCommonControlsEx");
+  INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES};
+  if (initCommonControlsEx != nullptr) initCommonControlsEx(&classes);
+}
 
 HFONT CreateMessageFont() {
   NONCLIENTMETRICSW metrics{};
@@ -144,8 +159,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int RunMainWindow(HINSTANCE instance, int show) {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
+  InitCommonControlsFromSystemFolder();
 
   WindowState state;
   state.dpi = SystemDpi();

@@ -3,6 +3,7 @@
 // the keyboard, reads and closes its message boxes, and checks what the press
 // left in the folder.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include "app/main_window.h"
 #include "app/resources/resource.h"
+#include "tav_version.h"
 #include "tests/support/window_driver.h"
 
 namespace {
@@ -314,6 +316,11 @@ class RunningTool {
     std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    // No standard handles: the tool writes nothing there, and under Wine it
+    // would otherwise hold the test's output open, so that a test program that
+    // dies (as 32-bit ones under qemu do at their first failure) would leave
+    // ctest waiting for the tool until the test's time runs out.
+    startup.dwFlags = STARTF_USESTDHANDLES;
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.path().c_str(), &startup, &process_)) {
       ADD_FAILURE() << "CreateProcessW failed with error " << GetLastError();
@@ -342,6 +349,7 @@ class RunningTool {
   RunningTool& operator=(const RunningTool&) = delete;
 
   bool ok() const { return window_ != nullptr && button932_ != nullptr && button949_ != nullptr; }
+  DWORD processId() const { return process_.dwProcessId; }
   HWND window() const { return window_; }
   HWND button(int id) const { return id == kCommand932Id ? button932_ : button949_; }
 
@@ -543,10 +551,12 @@ TEST(PatchWindow, ExecutableCarriesIconVersionAndManifest) {
   EXPECT_EQ(entry[2], 16);                   // colours
   EXPECT_EQ(entry[6] | (entry[7] << 8), 4);  // bits per pixel
 
-  // The manifest: visual styles, DPI awareness, supported systems, elevation.
+  // The manifest: the tool's version, visual styles, DPI awareness, supported
+  // systems, elevation.
   const std::string manifest(resource(RT_MANIFEST, MAKEINTRESOURCEW(1)));
+  const std::string identity = "name=\"TavCodePagePatch\" version=\"" TAV_VERSION_TEXT ".0\"";
   for (const char* part :
-       {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+       {identity.c_str(), "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
         "level=\"requireAdministrator\"", ">true</dpiAware>", ">system</dpiAwareness>",
         "{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
         "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
@@ -555,7 +565,7 @@ TEST(PatchWindow, ExecutableCarriesIconVersionAndManifest) {
   }
   FreeLibrary(image);
 
-  // The version block.
+  // The version block: the project's version, in numbers and in text.
   DWORD unused = 0;
   std::vector<char> version(GetFileVersionInfoSizeW(exe.c_str(), &unused));
   ASSERT_FALSE(version.empty());
@@ -566,10 +576,19 @@ TEST(PatchWindow, ExecutableCarriesIconVersionAndManifest) {
   ASSERT_TRUE(
       VerQueryValueW(version.data(), L"\\StringFileInfo\\040904B0\\ProductName", &value, &length));
   EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"TavCodePagePatch");
+  for (const wchar_t* name : {L"FileVersion", L"ProductVersion"}) {
+    const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    ASSERT_TRUE(VerQueryValueW(version.data(), query.c_str(), &value, &length)) << name;
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"" TAV_VERSION_TEXT) << name;
+  }
   ASSERT_TRUE(VerQueryValueW(version.data(), L"\\", &value, &length));
   const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);  // 1.0
-  EXPECT_EQ(fixed->dwProductVersionLS, 0u);           // .0.0
+  constexpr DWORD kMajorMinor = TAV_VERSION_MAJOR << 16 | TAV_VERSION_MINOR;
+  constexpr DWORD kPatchBuild = TAV_VERSION_PATCH << 16;
+  EXPECT_EQ(fixed->dwFileVersionMS, kMajorMinor);
+  EXPECT_EQ(fixed->dwFileVersionLS, kPatchBuild);
+  EXPECT_EQ(fixed->dwProductVersionMS, kMajorMinor);
+  EXPECT_EQ(fixed->dwProductVersionLS, kPatchBuild);
 }
 
 // ---------------------------------------------------------------------------
@@ -834,6 +853,143 @@ TEST(PatchWindow, KeyboardPressesTheFocusedButton) {
     const std::wstring message = c.pressed == kCommand932Id ? Applied(7) : Applied(1);
     EXPECT_EQ(tool.Messages(), std::vector<std::wstring>{AboutTarget(folder, message)});
     EXPECT_EQ(tool.Focus(), tool.button(c.pressed));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// DLLs planted beside the tool.
+
+// Tells Wine to prefer a DLL in the program's folder over its own for these
+// names when the tool runs, as Windows does for every name outside its known
+// DLLs, until the end of the scope. Wine reads a program's own DLL overrides
+// from the registry at each start (WINEDLLOVERRIDES would have to be in the
+// Linux environment the tool starts with); Windows ignores them.
+class PreferDllsInProgramFolder {
+ public:
+  explicit PreferDllsInProgramFolder(std::vector<std::wstring> names) : names_(std::move(names)) {
+    HKEY parent = HKEY_CURRENT_USER;
+    for (const wchar_t* name : kKeyPath) {
+      Key key{parent, name};
+      DWORD disposition = 0;
+      EXPECT_EQ(RegCreateKeyExW(parent, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.handle,
+                                &disposition),
+                ERROR_SUCCESS)
+          << name;
+      key.made = disposition == REG_CREATED_NEW_KEY;
+      keys_.push_back(key);
+      parent = key.handle;
+    }
+    for (const std::wstring& name : names_) {
+      static constexpr wchar_t kNativeFirst[] = L"native,builtin";
+      EXPECT_EQ(RegSetValueExW(parent, name.c_str(), 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(kNativeFirst), sizeof kNativeFirst),
+                ERROR_SUCCESS)
+          << "override of " << name;
+    }
+  }
+  // Takes away the values it set and the keys it made.
+  ~PreferDllsInProgramFolder() {
+    for (const std::wstring& name : names_) RegDeleteValueW(keys_.back().handle, name.c_str());
+    for (auto key = keys_.rbegin(); key != keys_.rend(); ++key) {
+      RegCloseKey(key->handle);
+      if (key->made) RegDeleteKeyW(key->parent, key->name);
+    }
+  }
+  PreferDllsInProgramFolder(const PreferDllsInProgramFolder&) = delete;
+  PreferDllsInProgramFolder& operator=(const PreferDllsInProgramFolder&) = delete;
+
+ private:
+  // HKEY_CURRENT_USER\Software\Wine\AppDefaults\TavCodePagePatch.exe\DllOverrides
+  static constexpr const wchar_t* kKeyPath[] = {L"Software", L"Wine", L"AppDefaults", kToolName,
+                                                L"DllOverrides"};
+  struct Key {
+    HKEY parent;
+    const wchar_t* name;
+    HKEY handle = nullptr;
+    bool made = false;
+  };
+  std::vector<std::wstring> names_;
+  std::vector<Key> keys_;
+};
+
+// The paths of the modules loaded in a running process. None where this
+// process cannot read another's memory, as a 32-bit process cannot under qemu
+// (error 998, ERROR_NOACCESS).
+std::optional<std::vector<std::wstring>> ModulePaths(DWORD processId) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+  if (snapshot == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOACCESS)) << "no list of the modules";
+    return std::nullopt;
+  }
+  std::vector<std::wstring> paths;
+  MODULEENTRY32W module{};
+  module.dwSize = sizeof module;
+  for (BOOL more = Module32FirstW(snapshot, &module); more; more = Module32NextW(snapshot, &module)) {
+    paths.push_back(module.szExePath);
+  }
+  CloseHandle(snapshot);
+  return paths;
+}
+
+std::wstring Lowercase(std::wstring text) {
+  CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// Windows looks in a program's own folder first for every DLL that is not one
+// of its known DLLs, and the tool runs with administrator rights from wherever
+// it was saved. DLLs planted beside it under the names of such system DLLs,
+// the one the library calls and those the window code loads, with Wine told to
+// prefer a DLL in the program's folder for those names as Windows does: each
+// would leave a mark beside itself, "<name>.ran", had it run. None runs, the
+// tool patches as usual, and the common controls are still the manifest's
+// version 6.
+TEST(PatchWindow, DllsPlantedBesideTheToolNeverRun) {
+  const std::vector<std::wstring> kPlantedNames = {L"mpr", L"comctl32", L"uxtheme", L"dwmapi"};
+  PlayerFolder folder;
+  folder.Write(kTarget, Player(k949, k932));
+  const std::wstring planted = FromBuildTree(TAV_PLANTED_DLL);
+  for (const std::wstring& name : kPlantedNames) {
+    ASSERT_TRUE(CopyFileW(planted.c_str(), folder.File(name + L".dll").c_str(), FALSE)) << planted;
+  }
+  const auto before = folder.Snapshot();
+
+  PreferDllsInProgramFolder asWindowsDoes(kPlantedNames);
+  RunningTool tool(folder);
+  ASSERT_TRUE(tool.ok());
+  tool.Click(kCommand932Id);
+  EXPECT_EQ(tool.Messages(), std::vector<std::wstring>{AboutTarget(folder, Applied(7))});
+
+  if (const auto modules = ModulePaths(tool.processId())) {
+    const std::wstring ownFolder = Lowercase(folder.path() + L"\\");
+    const std::wstring toolPath = Lowercase(folder.File(kToolName));
+    bool commonControls = false;
+    for (const std::wstring& module : *modules) {
+      const std::wstring path = Lowercase(module);
+      EXPECT_TRUE(path == toolPath || !path.starts_with(ownFolder)) << "loaded " << module;
+      if (path.ends_with(L"\\comctl32.dll")) {
+        commonControls = true;
+        EXPECT_NE(path.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6."),
+                  std::wstring::npos)
+            << "the common controls of version 6, not " << module;
+      }
+    }
+    EXPECT_TRUE(commonControls) << "the common controls are loaded";
+  } else {
+    std::printf("The tool's modules cannot be listed here: its folder and its common controls "
+                "are not checked, the marks are.\n");
+  }
+
+  const auto after = folder.Snapshot();
+  for (const std::wstring& name : Names(after)) {
+    EXPECT_FALSE(Lowercase(name).ends_with(L".ran")) << "a planted DLL ran: " << name;
+  }
+  ASSERT_TRUE(after.contains(L"Tav.exe"));
+  EXPECT_EQ(after.at(L"Tav.exe").bytes, Player(k932, k932));
+  EXPECT_EQ(after.at(L"Tav.exe.OLD").bytes, Player(k949, k932));
+  for (const std::wstring& name : kPlantedNames) {
+    EXPECT_EQ(after.at(name + L".dll").bytes, before.at(name + L".dll").bytes);
   }
 }
 

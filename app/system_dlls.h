@@ -1,0 +1,30 @@
+// Where the tool's DLLs come from. The tool runs with administrator rights
+// from whatever folder it was saved in, often a download folder, and Windows
+// looks in a program's own folder first for every DLL that is not one of its
+// known DLLs: a DLL planted there under a system DLL's name would run with
+// those rights. So the tool imports known DLLs only, limits the search of
+// every later load to the system folder first thing, and binds the rest at
+// run time from there.
+#pragma once
+
+#include <windows.h>
+
+namespace tav {
+
+// Limits the search of every later DLL load, the ones the system makes on the
+// tool's behalf included, to the system folder. Called before anything else.
+void KeepDllSearchInSystemFolder();
+
+// A DLL of the system, loaded from the system folder; null when it cannot be.
+HMODULE LoadSystemDll(const wchar_t* name);
+
+// The routine `name` of `module` as a pointer to `Function` (its declaration,
+// as in decltype(InitCommonControlsEx)); null when the module lacks it.
+template <class Function>
+Function* RoutineOf(HMODULE module, const char* name) {
+  // Through void(*)(), the one function pointer type that converts to any
+  // other without a warning about mismatched function types.
+  return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+}  // namespace tav
