@@ -20,6 +20,7 @@
 #include "platform/standin/standin_os.h"
 #include "tests/support/name_kinds.h"
 #include "tests/support/printable.h"
+#include "tests/support/scratch_files.h"
 #include "tests/support/windows_text.h"
 
 namespace WIN32API_Library {
@@ -521,7 +522,7 @@ class NamedTimes : public ::testing::Test {
       }
     }
   }
-  static void TearDownTestSuite() { RemoveTree(root_); }
+  static void TearDownTestSuite() { checks::RemoveTree(root_); }
 
   static void MakeOldFile(const std::u16string& path) {
     HANDLE h = CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
@@ -535,24 +536,6 @@ class NamedTimes : public ::testing::Test {
     ASSERT_NE(h, INVALID_HANDLE_VALUE) << Printable(folder);
     SetFileTime(h, &kOld, &kOld, &kOld);
     CloseHandle(h);
-  }
-  static void RemoveTree(const std::u16string& folder) {
-    WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW(Wide(folder + u"\\*"), &d);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        const std::u16string name = reinterpret_cast<const char16_t*>(d.cFileName);
-        if (name == u"." || name == u"..") continue;
-        const std::u16string path = folder + u"\\" + name;
-        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveTree(path);
-        } else {
-          DeleteFileW(Wide(path));
-        }
-      } while (FindNextFileW(h, &d));
-      FindClose(h);
-    }
-    RemoveDirectoryW(Wide(folder));
   }
 
   // The three places of a name: the file so named, the folder, a file in it.

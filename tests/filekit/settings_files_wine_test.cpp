@@ -12,12 +12,15 @@
 #include "WIN32API_Library/settings_files.h"
 #include "tests/support/name_kinds.h"
 #include "tests/support/printable.h"
+#include "tests/support/scratch_files.h"
 #include "tests/support/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::Contents;
 using checks::Printable;
+using checks::TempFolder;
 using checks::Wide;
 using checks::Widen;
 using Read = std::variant<std::int32_t, std::u16string>;
@@ -29,12 +32,6 @@ std::u16string ProgramFolder() {
   return path.substr(0, path.find_last_of(u"\\/"));
 }
 
-std::u16string TempFolder() {
-  wchar_t temp[MAX_PATH];
-  const DWORD n = GetTempPathW(MAX_PATH, temp);
-  return std::u16string(reinterpret_cast<const char16_t*>(temp), n);
-}
-
 // The value as the file holds it, read through the wide call.
 std::u16string StoredValue(const std::u16string& file, const char16_t* section,
                            const char16_t* key) {
@@ -43,19 +40,6 @@ std::u16string StoredValue(const std::u16string& file, const char16_t* section,
                            reinterpret_cast<const wchar_t*>(key), L"<missing>", buffer, 1024,
                            Wide(file));
   return reinterpret_cast<const char16_t*>(buffer);
-}
-
-// The bytes of a file; empty when it cannot be read.
-std::string Contents(const std::u16string& file) {
-  HANDLE h = CreateFileW(Wide(file), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {};
-  std::string out(4096, '\0');
-  DWORD n = 0;
-  ReadFile(h, out.data(), DWORD(out.size()), &n, nullptr);
-  CloseHandle(h);
-  out.resize(n);
-  return out;
 }
 
 std::size_t AnsiLength(const std::u16string& text) {

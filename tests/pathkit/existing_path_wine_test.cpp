@@ -255,7 +255,7 @@ TEST_F(RealFileSystem, NamesBeyondTheCodePageAreFoundBesideTheirLookAlikes) {
     const std::u16string folder = found_ + u"\\" + n.name;
     const std::u16string file = folder + u"\\in.txt";
     const std::u16string lookAlike = checks::LookAlikeOf(n.name);
-    const bool spelled = checks::SpellsExactly(n.name);
+    const bool spelled = checks::CodePageSpells(n.name);
     SCOPED_TRACE(Printable(n.name) + (spelled ? " (spelled)" : " (beyond the code page)") +
                  " look-alike " + Printable(lookAlike));
     if (checks::LackedHere(n)) {

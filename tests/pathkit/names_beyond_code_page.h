@@ -36,14 +36,6 @@ inline bool LackedHere(const NameBeyond& n) {
   return acp == 932 ? n.lackedBy932 : acp == 949 ? n.lackedBy949 : false;
 }
 
-// Whether the ANSI code page spells the text exactly.
-inline bool SpellsExactly(const std::u16string& text) {
-  BOOL substituted = FALSE;
-  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide(text), int(text.size()),
-                                    nullptr, 0, nullptr, &substituted);
-  return n > 0 && !substituted;
-}
-
 // The text through the code page and back as a conversion that substitutes
 // makes it ("cafe" for "café", "?" where nothing looks alike).
 inline std::u16string ThroughCodePage(const std::u16string& text) {

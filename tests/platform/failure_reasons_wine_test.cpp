@@ -20,6 +20,7 @@
 #include "platform/standin/standin_os.h"
 #include "platform/unique.h"
 #include "tests/support/printable.h"
+#include "tests/support/scratch_files.h"
 #include "tests/support/scripted_network.h"
 #include "tests/support/windows_text.h"
 
@@ -27,15 +28,11 @@ namespace WIN32API_Library {
 namespace {
 
 using checks::Printable;
+using checks::RemoveTree;
+using checks::TempFolder;
 using checks::Wide;
 using checks::Widen;
 namespace platform = WIN32API_Library::platform;
-
-std::u16string TempFolder() {
-  wchar_t temp[MAX_PATH];
-  const DWORD n = GetTempPathW(MAX_PATH, temp);
-  return std::u16string(reinterpret_cast<const char16_t*>(temp), n);
-}
 
 void WriteWhole(const std::u16string& path, const std::string& bytes) {
   HANDLE h = CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -55,26 +52,6 @@ std::string ReadWhole(const std::u16string& path) {
   CloseHandle(h);
   out.resize(n);
   return out;
-}
-
-void RemoveTree(const std::u16string& folder) {
-  WIN32_FIND_DATAW d;
-  HANDLE h = FindFirstFileW(Wide(folder + u"\\*"), &d);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      const std::u16string name = reinterpret_cast<const char16_t*>(d.cFileName);
-      if (name == u"." || name == u"..") continue;
-      const std::u16string path = folder + u"\\" + name;
-      if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        SetFileAttributesW(Wide(path), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(Wide(path));
-      }
-    } while (FindNextFileW(h, &d));
-    FindClose(h);
-  }
-  RemoveDirectoryW(Wide(folder));
 }
 
 std::string Shown(const std::u16string& text) { return Printable(text); }

@@ -25,34 +25,21 @@
 #include "WIN32API_Library/settings_files.h"
 #include "WIN32API_Library/system_probes.h"
 #include "tests/support/printable.h"
+#include "tests/support/scratch_files.h"
 #include "tests/support/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::CodePageSpells;
+using checks::Contents;
 using checks::Printable;
+using checks::RemoveTree;
+using checks::TempFolder;
 using checks::Wide;
 using checks::Widen;
 
 const FILETIME kOld{0x12345600, 0x01C07368};  // early 2001
-
-std::u16string TempFolder() {
-  wchar_t temp[MAX_PATH];
-  const DWORD n = GetTempPathW(MAX_PATH, temp);
-  return std::u16string(reinterpret_cast<const char16_t*>(temp), n);
-}
-
-std::string Contents(const std::u16string& file) {
-  HANDLE h = CreateFileW(Wide(file), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "(cannot open)";
-  std::string out(4096, '\0');
-  DWORD n = 0;
-  ReadFile(h, out.data(), DWORD(out.size()), &n, nullptr);
-  CloseHandle(h);
-  out.resize(n);
-  return out;
-}
 
 // An entry below `root`, described by its attributes, size, last-write time
 // and, for a file, its contents; a folder's entries follow it.
@@ -75,39 +62,6 @@ void Collect(const std::u16string& root, const std::u16string& below, Snapshot& 
     if (name != u"." && name != u"..") Collect(root, below + u"\\" + name, out);
   } while (FindNextFileW(h, &d));
   FindClose(h);
-}
-
-void RemoveTree(const std::u16string& folder) {
-  WIN32_FIND_DATAW d;
-  HANDLE h = FindFirstFileW(Wide(folder + u"\\*"), &d);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      const std::u16string name = reinterpret_cast<const char16_t*>(d.cFileName);
-      if (name == u"." || name == u"..") continue;
-      const std::u16string path = folder + u"\\" + name;
-      if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        SetFileAttributesW(Wide(path), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(Wide(path));
-      }
-    } while (FindNextFileW(h, &d));
-    FindClose(h);
-  }
-  RemoveDirectoryW(Wide(folder));
-}
-
-// Whether the system code page spells `text` exactly: no default character,
-// no best fit, and the bytes read back as the same text.
-bool CodePageSpells(const std::u16string& text) {
-  BOOL usedDefault = FALSE;
-  char bytes[512];
-  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide(text), int(text.size()),
-                                    bytes, sizeof bytes, nullptr, &usedDefault);
-  if (n <= 0 || usedDefault) return false;
-  wchar_t back[512];
-  const int m = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes, n, back, 512);
-  return m == int(text.size()) && std::u16string(reinterpret_cast<const char16_t*>(back), m) == text;
 }
 
 std::string Shown(const std::u16string& text) { return Printable(text); }

@@ -29,4 +29,20 @@ inline std::u16string OnDiskFormOf(const std::u16string& path) {
   return std::u16string(reinterpret_cast<const char16_t*>(longForm), n);
 }
 
+// Whether the system code page spells `text` exactly: no default character,
+// no best fit, and its bytes read back as the very same text.
+inline bool CodePageSpells(const std::u16string& text) {
+  if (text.empty()) return true;
+  BOOL usedDefault = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide(text), int(text.size()),
+                                    nullptr, 0, nullptr, &usedDefault);
+  if (n <= 0 || usedDefault) return false;
+  std::string bytes(size_t(n), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide(text), int(text.size()), bytes.data(), n,
+                      nullptr, nullptr);
+  std::wstring back(size_t(n), L'\0');
+  const int m = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), n, back.data(), n);
+  return m > 0 && std::u16string(reinterpret_cast<const char16_t*>(back.data()), size_t(m)) == text;
+}
+
 }  // namespace WIN32API_Library::checks
