@@ -43,15 +43,8 @@ void WriteWhole(const std::u16string& path, const std::string& bytes) {
 }
 
 std::string ReadWhole(const std::u16string& path) {
-  HANDLE h = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "(missing)";
-  std::string out(1 << 16, '\0');
-  DWORD n = 0;
-  ReadFile(h, out.data(), DWORD(out.size()), &n, nullptr);
-  CloseHandle(h);
-  out.resize(n);
-  return out;
+  if (GetFileAttributesW(Wide(path)) == INVALID_FILE_ATTRIBUTES) return "(missing)";
+  return checks::Contents(path);
 }
 
 std::string Shown(const std::u16string& text) { return Printable(text); }
