@@ -105,6 +105,11 @@ std::variant<std::int32_t, std::u16string> ReadIniValue(std::u16string_view file
                                              fallbackText.c_str(), buffer.data(), kReadBufferSize,
                                              file->c_str());
   buffer.resize(buffer.find(u'\0') == std::u16string::npos ? buffer.size() : buffer.find(u'\0'));
+  // A full buffer may end between the two halves of a character beyond 16
+  // bits (the platform cuts by code units): the whole character is left out.
+  if (buffer.size() == kReadBufferSize - 1 && buffer.back() >= 0xD800 && buffer.back() < 0xDC00) {
+    buffer.pop_back();
+  }
   return CutToAnsiBytes(std::move(buffer), kReadAnsiBytes);
 }
 

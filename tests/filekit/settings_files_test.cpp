@@ -185,7 +185,8 @@ TEST(SettingsFiles, ReadsOfWhatNoFileHoldsGiveTheDefault) {
 
 // A text read holds at most 254 bytes of the code page, in whole characters:
 // fewer characters where they take two bytes each. A text the code page
-// cannot spell is given as the wide call read it.
+// cannot spell is given as the wide call read it, less half a character at
+// the buffer's end.
 TEST(SettingsFiles, ATextReadIsCutTo254BytesOfTheCodePage) {
   const std::u16string kana(200, u'\u3042');
   const struct {
@@ -205,6 +206,10 @@ TEST(SettingsFiles, ATextReadIsCutTo254BytesOfTheCodePage) {
        std::u16string(254, u'y')},
       {"not spelled by the code page", false, std::u16string(200, u'\uD0ED'),
        std::u16string(200, u'\uD0ED')},
+      {"an emoji across the buffer's end is left out whole", false,
+       std::u16string(253, u'x') + u"\U0001F3B5z", std::u16string(253, u'x')},
+      {"an emoji that ends the buffer stays", false,
+       std::u16string(252, u'x') + u"\U0001F3B5z", std::u16string(252, u'x') + u"\U0001F3B5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
