@@ -63,11 +63,7 @@ class RealSettings : public ::testing::Test {
   }
   // A file holding `contents`, replacing any of that name; deleted at the end.
   void MakeFile(const std::u16string& path, const std::string& contents) {
-    HANDLE h = CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << Printable(path);
-    DWORD written = 0;
-    WriteFile(h, contents.data(), DWORD(contents.size()), &written, nullptr);
-    CloseHandle(h);
+    ASSERT_TRUE(checks::WriteContents(path, contents)) << Printable(path);
     files.push_back(path);
   }
   // A file the test writes, by its name as passed and where it must land.

@@ -18,6 +18,7 @@
 
 #include "app/patch_code_page.h"
 #include "platform/standin/standin_os.h"
+#include "tests/support/scratch_files.h"
 #include "tests/support/windows_text.h"
 
 namespace tav {
@@ -25,6 +26,7 @@ namespace {
 
 namespace platform = WIN32API_Library::platform;
 using WIN32API_Library::checks::Wide;
+using WIN32API_Library::checks::WriteContents;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::u16string kApplied = u"箇所に変更を適用しました。";
@@ -37,10 +39,8 @@ class PlayerFolder {
   // or the folder `dir` when one is given.
   explicit PlayerFolder(std::u16string suffix = u"", std::u16string dir = u"") {
     if (dir.empty()) {
-      wchar_t temp[MAX_PATH + 1] = {};
-      GetTempPathW(MAX_PATH + 1, temp);
-      dir = reinterpret_cast<const char16_t*>(temp);
-      dir += u"tav-patch-" + Number(GetCurrentProcessId()) + u"-" + Number(counter_++) + suffix;
+      dir = WIN32API_Library::checks::TempFolder() + u"tav-patch-" +
+            Number(GetCurrentProcessId()) + u"-" + Number(counter_++) + suffix;
     }
     dir_ = dir;
     CreateDirectoryW(Wide(dir_), nullptr);
@@ -60,12 +60,8 @@ class PlayerFolder {
   const std::u16string& dir() const { return dir_; }
 
   void Write(const std::u16string& name, const Bytes& b) const {
-    HANDLE h = CreateFileW(Wide(Path(name)), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    DWORD n = 0;
-    WriteFile(h, b.data(), DWORD(b.size()), &n, nullptr);
-    CloseHandle(h);
-    ASSERT_EQ(n, b.size());
+    ASSERT_TRUE(WriteContents(
+        Path(name), std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
   }
   // The attribute bits; INVALID_FILE_ATTRIBUTES for a missing file.
   DWORD Attributes(const std::u16string& name) const {

@@ -34,13 +34,6 @@ using checks::Wide;
 using checks::Widen;
 namespace platform = WIN32API_Library::platform;
 
-void WriteWhole(const std::u16string& path, const std::string& bytes) {
-  HANDLE h = CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE) << Printable(path);
-  DWORD n = 0;
-  WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, nullptr);
-  CloseHandle(h);
-}
 
 std::string ReadWhole(const std::u16string& path) {
   if (GetFileAttributesW(Wide(path)) == INVALID_FILE_ATTRIBUTES) return "(missing)";
@@ -60,9 +53,9 @@ class Scratch {
     RemoveTree(path_);
     CreateDirectoryW(Wide(path_), nullptr);
     CreateDirectoryW(Wide(path_ + u"\\sub"), nullptr);
-    WriteWhole(path_ + u"\\a.txt", "text");
-    WriteWhole(path_ + u"\\s.ini", "[s]\r\nk=stored\r\n");
-    WriteWhole(path_ + u"\\Tav.exe", Player());
+    EXPECT_TRUE(checks::WriteContents(path_ + u"\\a.txt", "text"));
+    EXPECT_TRUE(checks::WriteContents(path_ + u"\\s.ini", "[s]\r\nk=stored\r\n"));
+    EXPECT_TRUE(checks::WriteContents(path_ + u"\\Tav.exe", Player()));
   }
   ~Scratch() { RemoveTree(path_); }
   Scratch(const Scratch&) = delete;

@@ -1,10 +1,11 @@
-// Scratch files for the Windows tests on real files: the temporary folder, a
-// file's bytes, and the removal of a whole tree (read-only files included).
+// Scratch files for the Windows tests on real files: the temporary folder,
+// writing and reading a file's bytes, and the removal of a whole tree (read-only files included).
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "tests/support/windows_text.h"
 
@@ -15,6 +16,16 @@ inline std::u16string TempFolder() {
   wchar_t temp[MAX_PATH];
   const DWORD n = GetTempPathW(MAX_PATH, temp);
   return std::u16string(reinterpret_cast<const char16_t*>(temp), n);
+}
+
+// A file holding `bytes` alone, replacing any of that name; false when it
+// could not be made or written whole.
+inline bool WriteContents(const std::u16string& file, std::string_view bytes) {
+  HANDLE h = CreateFileW(Wide(file), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD n = 0;
+  const bool whole = WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, nullptr) && n == bytes.size();
+  return CloseHandle(h) && whole;
 }
 
 // The first 64 KiB of a file; empty when it cannot be read.
