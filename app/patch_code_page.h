@@ -21,11 +21,13 @@ namespace tav {
 // one for many calls.
 inline constexpr std::uint32_t kSmallestPatchChunk = 64u << 10;
 inline constexpr std::uint32_t kLargestPatchChunk = 1u << 20;
+// The page the patched file is written in whole multiples of.
+inline constexpr std::uint32_t kPatchPageBytes = 4096;
 
 // The chunk for a file of `length` bytes, a whole number of pages.
 constexpr std::uint32_t PatchChunkBytes(std::uint32_t length) {
-  constexpr std::uint32_t kPage = 4096;
-  const std::uint32_t share = (length / 64 + kPage - 1) / kPage * kPage;
+  const std::uint32_t pages = (length / 64 + kPatchPageBytes - 1) / kPatchPageBytes;
+  const std::uint32_t share = pages * kPatchPageBytes;
   return std::clamp(share, kSmallestPatchChunk, kLargestPatchChunk);
 }
 

@@ -19,7 +19,10 @@ void KeepDllSearchInSystemFolder() {
 HMODULE LoadSystemDll(const wchar_t* name) {
   HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   // A system without the search flags refuses them as an invalid parameter;
-  // there the search KeepDllSearchInSystemFolder left is all there is.
+  // there the search KeepDllSearchInSystemFolder left is all there is. By
+  // name, not by its path in the system folder as the library binds its
+  // DLLs: the manifest's redirection to the common controls 6 applies to a
+  // load by name.
   if (module == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) module = LoadLibraryW(name);
   return module;
 }

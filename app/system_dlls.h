@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/system_library.h"
+
 namespace tav {
 
 // Limits the search of every later DLL load, the ones the system makes on the
@@ -18,13 +20,6 @@ void KeepDllSearchInSystemFolder();
 // A DLL of the system, loaded from the system folder; null when it cannot be.
 HMODULE LoadSystemDll(const wchar_t* name);
 
-// The routine `name` of `module` as a pointer to `Function` (its declaration,
-// as in decltype(InitCommonControlsEx)); null when the module lacks it.
-template <class Function>
-Function* RoutineOf(HMODULE module, const char* name) {
-  // Through void(*)(), the one function pointer type that converts to any
-  // other without a warning about mismatched function types.
-  return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
+using WIN32API_Library::platform::RoutineOf;
 
 }  // namespace tav

@@ -29,19 +29,14 @@ struct NetworkCalls {
   DWORD unavailable = ERROR_SUCCESS;  // why the calls could not be bound
 };
 
-template <class Function>
-Function Bound(HMODULE module, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
 const NetworkCalls& Network() {
   static const NetworkCalls calls = [] {
     NetworkCalls c;
     HMODULE mpr = LoadSystemLibrary(L"mpr.dll");
     if (mpr != nullptr) {
-      c.open = Bound<decltype(c.open)>(mpr, "WNetOpenEnumW");
-      c.enumerate = Bound<decltype(c.enumerate)>(mpr, "WNetEnumResourceW");
-      c.close = Bound<decltype(c.close)>(mpr, "WNetCloseEnum");
+      c.open = RoutineOf<decltype(::WNetOpenEnumW)>(mpr, "WNetOpenEnumW");
+      c.enumerate = RoutineOf<decltype(::WNetEnumResourceW)>(mpr, "WNetEnumResourceW");
+      c.close = RoutineOf<decltype(::WNetCloseEnum)>(mpr, "WNetCloseEnum");
     }
     if (!c.open || !c.enumerate || !c.close) c.unavailable = ::GetLastError();
     if (c.unavailable == ERROR_SUCCESS && !c.open) c.unavailable = ERROR_NO_NETWORK;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/os.h"
+#include "platform/win32/system_library.h"
 
 namespace WIN32API_Library::platform {
 
@@ -28,10 +29,5 @@ inline HWND ToHwnd(WindowHandle w) { return reinterpret_cast<HWND>(w); }
 inline const wchar_t* Wide(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }
 inline wchar_t* Wide(char16_t* s) { return reinterpret_cast<wchar_t*>(s); }
 inline const wchar_t* Wide(const std::u16string& s) { return Wide(s.c_str()); }
-
-// A system DLL that the program does not import, bound at run time from the
-// system folder alone, never from the program's folder; null when it cannot
-// be loaded, with the reason left.
-HMODULE LoadSystemLibrary(const wchar_t* name);
 
 }  // namespace WIN32API_Library::platform
