@@ -18,7 +18,8 @@ bool DllHasRoutine(std::u16string_view libraryFile, std::u16string_view routine)
   if (!ansiRoutine) return false;
   // The library is released on every way out, keeping the reason of a routine
   // that is not there.
-  const platform::UniqueModule library(CurrentOs().LoadLibraryW(std::u16string(libraryFile).c_str()));
+  const std::u16string file(libraryFile);
+  const platform::UniqueModule library(CurrentOs().LoadLibraryW(file.c_str()));
   if (!library.valid()) return false;
   return CurrentOs().GetProcAddress(library.get(), ansiRoutine->c_str()) != 0;
 }

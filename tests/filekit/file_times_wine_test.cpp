@@ -85,12 +85,8 @@ class TimeCapturingOs : public platform::ForwardingOs {
 class FileTimes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    wchar_t temp[MAX_PATH];
-    const DWORD n = GetTempPathW(MAX_PATH, temp);
-    ASSERT_TRUE(n > 0 && n < MAX_PATH);
     const std::string pid = std::to_string(GetCurrentProcessId());
-    root_ = reinterpret_cast<const char16_t*>(temp) + std::u16string(u"TavFileTimes ") +
-            std::u16string(pid.begin(), pid.end());
+    root_ = checks::TempFolder() + u"TavFileTimes " + std::u16string(pid.begin(), pid.end());
     file_ = root_ + u"\\a.txt";
     folder_ = root_ + u"\\sub";
     missing_ = root_ + u"\\missing.txt";
@@ -501,12 +497,8 @@ class NamedTimes : public ::testing::Test {
   static constexpr FILETIME kOld{0x12345600, 0x01C07368};  // early 2001
 
   static void SetUpTestSuite() {
-    wchar_t temp[MAX_PATH];
-    const DWORD n = GetTempPathW(MAX_PATH, temp);
-    ASSERT_TRUE(n > 0 && n < MAX_PATH);
     const std::string pid = std::to_string(GetCurrentProcessId());
-    root_ = reinterpret_cast<const char16_t*>(temp) + std::u16string(u"TavNamedTimes ") +
-            std::u16string(pid.begin(), pid.end());
+    root_ = checks::TempFolder() + u"TavNamedTimes " + std::u16string(pid.begin(), pid.end());
     ASSERT_TRUE(CreateDirectoryW(Wide(root_), nullptr));
     for (const checks::NameKind& kind : checks::NameKinds()) {
       for (const std::u16string& name : {kind.name, kind.lookAlike}) {

@@ -13,6 +13,7 @@
 #include "platform/standin/standin_os.h"
 #include "tests/pathkit/names_beyond_code_page.h"
 #include "tests/support/printable.h"
+#include "tests/support/scratch_files.h"
 #include "tests/support/windows_text.h"
 
 namespace WIN32API_Library {
@@ -42,11 +43,8 @@ bool HasDrive(char16_t letter) { return (GetLogicalDrives() >> (letter - u'A') &
 class RealFileSystem : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    wchar_t temp[MAX_PATH];
-    const DWORD n = GetTempPathW(MAX_PATH, temp);
-    ASSERT_TRUE(n > 0 && n < MAX_PATH);
     // The temporary folder as the file system writes it, so expected results are canonical.
-    const std::u16string tempLong = OnDiskFormOf(reinterpret_cast<const char16_t*>(temp));
+    const std::u16string tempLong = OnDiskFormOf(checks::TempFolder());
     ASSERT_FALSE(tempLong.empty());
     root_ = tempLong + u"TavResolver " + Widen(std::to_string(GetCurrentProcessId()));
     plain_ = root_ + u"\\plain";

@@ -12,6 +12,7 @@
 #include "platform/standin/standin_os.h"
 #include "tests/pathkit/names_beyond_code_page.h"
 #include "tests/support/printable.h"
+#include "tests/support/scratch_files.h"
 #include "tests/support/windows_text.h"
 
 namespace WIN32API_Library {
@@ -66,10 +67,7 @@ std::u16string ProgramFolderOnDisk() {
 class RealFolders : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    const DWORD n = GetTempPathW(MAX_PATH, temp);
-    ASSERT_TRUE(n > 0 && n < MAX_PATH);
-    const std::u16string tempLong = OnDiskFormOf(reinterpret_cast<const char16_t*>(temp));
+    const std::u16string tempLong = OnDiskFormOf(checks::TempFolder());
     ASSERT_FALSE(tempLong.empty());
     root = tempLong + u"TavFolders " + Widen(std::to_string(GetCurrentProcessId()));
     ASSERT_TRUE(CreateDirectoryW(Wide(root), nullptr));
