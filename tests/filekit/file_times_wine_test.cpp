@@ -90,7 +90,7 @@ class FileTimes : public ::testing::Test {
     file_ = root_ + u"\\a.txt";
     folder_ = root_ + u"\\sub";
     missing_ = root_ + u"\\missing.txt";
-    ASSERT_TRUE(CreateDirectoryW(Wide(root_), nullptr));
+    ASSERT_TRUE(checks::FreshFolder(root_));
     ASSERT_TRUE(CreateDirectoryW(Wide(folder_), nullptr));
     HANDLE h = CreateFileW(Wide(file_), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -499,7 +499,7 @@ class NamedTimes : public ::testing::Test {
   static void SetUpTestSuite() {
     const std::string pid = std::to_string(GetCurrentProcessId());
     root_ = checks::TempFolder() + u"TavNamedTimes " + std::u16string(pid.begin(), pid.end());
-    ASSERT_TRUE(CreateDirectoryW(Wide(root_), nullptr));
+    ASSERT_TRUE(checks::FreshFolder(root_));
     for (const checks::NameKind& kind : checks::NameKinds()) {
       for (const std::u16string& name : {kind.name, kind.lookAlike}) {
         if (name.empty()) continue;
@@ -539,12 +539,25 @@ class NamedTimes : public ::testing::Test {
 };
 std::u16string NamedTimes::root_;
 
-// The identity of the file a handle reaches.
+// The identity of the file a handle reaches: its index on the volume, which
+// is the same for every place here. Read through the file information call
+// alone: GetFileInformationByHandle also asks the volume for its serial
+// number, and in the 32-bit run under qemu that question to Wine's mount
+// manager breaks the process (a fault, a wait for ever, a serial of 0) once
+// the process has a second thread, which the test framework starts at the
+// first traced scope.
 std::string IdentityOf(HANDLE h) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(h, &info)) return "(none)";
-  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) +
-         ":" + std::to_string(info.nFileIndexLow);
+  using QueryInformationFile = LONG(WINAPI*)(HANDLE, void* status, void* info, ULONG size, int kind);
+  constexpr int kFileInternalInformation = 6;
+  static const auto query = reinterpret_cast<QueryInformationFile>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+  struct {
+    void* status;
+    ULONG_PTR information;
+  } ioStatus{};
+  LARGE_INTEGER index{};
+  if (query(h, &ioStatus, &index, sizeof index, kFileInternalInformation) != 0) return "(none)";
+  return std::to_string(index.QuadPart);
 }
 
 std::string IdentityOf(const std::u16string& path) {

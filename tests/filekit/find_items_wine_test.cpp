@@ -13,6 +13,7 @@
 #include "WIN32API_Library/find_items.h"
 #include "tests/support/name_kinds.h"
 #include "tests/support/printable.h"
+#include "tests/support/scratch_files.h"
 #include "tests/support/windows_text.h"
 
 namespace WIN32API_Library {
@@ -29,7 +30,7 @@ class SystemSearch : public ::testing::Test {
   static void SetUpTestSuite() {
     const std::string pid = std::to_string(GetCurrentProcessId());
     folder_ = u"Z:\\tmp\\TavFind " + std::u16string(pid.begin(), pid.end());
-    ASSERT_TRUE(CreateDirectoryW(Wide(folder_), nullptr));
+    ASSERT_TRUE(checks::FreshFolder(folder_));
     files_ = {u"a.txt", u"b.txt", u"c.log", u"\u30BD\u30D5\u30C8.txt"};
     for (const checks::NameKind& kind : checks::NameKinds()) {
       files_.push_back(kind.name + u".txt");

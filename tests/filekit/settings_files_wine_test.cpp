@@ -52,7 +52,7 @@ class RealSettings : public ::testing::Test {
   void SetUp() override {
     tag = Widen(std::to_string(GetCurrentProcessId()));
     subfolder = ProgramFolder() + u"\\TavIni " + tag;
-    ASSERT_TRUE(CreateDirectoryW(Wide(subfolder), nullptr));
+    ASSERT_TRUE(checks::FreshFolder(subfolder));
   }
   void TearDown() override {
     for (const auto& file : files) DeleteFileW(Wide(file));

@@ -70,7 +70,7 @@ class RealFolders : public ::testing::Test {
     const std::u16string tempLong = OnDiskFormOf(checks::TempFolder());
     ASSERT_FALSE(tempLong.empty());
     root = tempLong + u"TavFolders " + Widen(std::to_string(GetCurrentProcessId()));
-    ASSERT_TRUE(CreateDirectoryW(Wide(root), nullptr));
+    ASSERT_TRUE(checks::FreshFolder(root));
     Made(root);
   }
   void TearDown() override {
@@ -147,7 +147,7 @@ TEST_F(RealFolders, GetPathKindAndTheFlag) {
   const std::u16string besideProgram =
       u"TavKind " + Widen(std::to_string(GetCurrentProcessId()));
   const std::u16string besideProgramOnDisk = ProgramFolderOnDisk() + u"\\" + besideProgram;
-  ASSERT_TRUE(CreateDirectoryW(Wide(besideProgramOnDisk), nullptr));
+  ASSERT_TRUE(checks::FreshFolder(besideProgramOnDisk));
   Made(besideProgramOnDisk);
   // Folders named beyond the code page, here and beside the program.
   const std::u16string hangul = u"\uCE74\uD398 \U0001F3B5", kanji = u"\u99C5 caf\u00E9";

@@ -50,8 +50,7 @@ class Scratch {
   Scratch() {
     path_ = TempFolder() + u"TavReasons " + Widen(std::to_string(GetCurrentProcessId())) + u"-" +
             Widen(std::to_string(counter_++));
-    RemoveTree(path_);
-    CreateDirectoryW(Wide(path_), nullptr);
+    EXPECT_TRUE(checks::FreshFolder(path_));
     CreateDirectoryW(Wide(path_ + u"\\sub"), nullptr);
     EXPECT_TRUE(checks::WriteContents(path_ + u"\\a.txt", "text"));
     EXPECT_TRUE(checks::WriteContents(path_ + u"\\s.ini", "[s]\r\nk=stored\r\n"));

@@ -102,8 +102,7 @@ class RealNames : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = TempFolder() + u"TavNames " + Widen(std::to_string(GetCurrentProcessId()));
-    RemoveTree(folder);
-    ASSERT_TRUE(CreateDirectoryW(Wide(folder), nullptr));
+    ASSERT_TRUE(checks::FreshFolder(folder));
     // The look-alikes.
     CreateFolder(u"\\cafe-s");
     MakeFile(u"\\cafe-s\\x.dat", "look-alike of the accented folder");
@@ -181,7 +180,6 @@ TEST_F(RealNames, AreFoundMadeReadAndWrittenUnderTheirOwnSpelling) {
       {"MakeFolder",
        [&] { return Shown(WIN32API_Library::MakeFolder(f + u"\\" + kLatin + u"\\new-" + kHangul)); },
        Shown(f + u"\\" + kLatin + u"\\new-" + kHangul + u"\\")},
-      {"GetPathKind", [&] { return Number(GetPathKind(f + u"\\" + kKokuji)); }, "-1"},
       {"GetFileDate", [&] { return std::to_string(GetFileDate(inHangul)); },
        std::to_string(oldDate)},
       {"GetFileTimeDate",
@@ -226,6 +224,17 @@ TEST_F(RealNames, AreFoundMadeReadAndWrittenUnderTheirOwnSpelling) {
     EXPECT_EQ(Described(c.call), c.want);
     EXPECT_EQ(Now(), lookAlikes) << "the look-alikes stay as they were";
   }
+}
+
+// The kind of a folder named beyond the code page: a folder on a fixed drive.
+// Apart from the table above, since its drive query cannot run in the 32-bit
+// run under qemu (tests/CMakeLists.txt).
+TEST_F(RealNames, KindOfAFolderOfAnyName) {
+  for (const std::u16string& name : {kKokuji, kHangul, kLatin}) {
+    SCOPED_TRACE(Printable(name));
+    EXPECT_EQ(GetPathKind(folder + u"\\" + name), -1);
+  }
+  EXPECT_EQ(Now(), lookAlikes) << "the look-alikes stay as they were";
 }
 
 // Where the contract is about the code page's bytes, a text it cannot spell is

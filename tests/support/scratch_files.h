@@ -1,5 +1,6 @@
 // Scratch files for the Windows tests on real files: the temporary folder,
-// writing and reading a file's bytes, and the removal of a whole tree (read-only files included).
+// writing and reading a file's bytes, and the removal of a whole tree (read-only files
+// included) or its making afresh.
 #pragma once
 
 #include <windows.h>
@@ -59,6 +60,14 @@ inline void RemoveTree(const std::u16string& folder) {
     FindClose(h);
   }
   RemoveDirectoryW(Wide(folder));
+}
+
+// A new, empty folder: whatever a run that was ended before its clean-up left
+// under that name goes first (the names carry the process number, and process
+// numbers come round again).
+inline bool FreshFolder(const std::u16string& folder) {
+  RemoveTree(folder);
+  return CreateDirectoryW(Wide(folder), nullptr) != 0;
 }
 
 }  // namespace WIN32API_Library::checks
