@@ -1,6 +1,6 @@
 // Scratch files for the Windows tests on real files: the temporary folder,
-// writing and reading a file's bytes, and the removal of a whole tree (read-only files
-// included) or its making afresh.
+// writing and reading a file's bytes, a whole tree removed (read-only files
+// included) or a folder made afresh.
 #pragma once
 
 #include <windows.h>
