@@ -46,8 +46,6 @@
        kInvalidFileAttributes)                                                                \
   CALL(bool, GetFileAttributesExW, (const char16_t* path, FileAttributeData* data),           \
        (path, data), false)                                                                   \
-  CALL(bool, SetFileAttributesW, (const char16_t* path, std::uint32_t attributes),            \
-       (path, attributes), false)                                                             \
   /* Nonzero (FILE_ATTRIBUTE_DIRECTORY on Windows) for an existing folder. */                 \
   CALL(std::uint32_t, PathIsDirectoryW, (const char16_t* path), (path), 0)                    \
   CALL(bool, CreateDirectoryW, (const char16_t* path), (path), false)                         \
@@ -74,15 +72,26 @@
   /* `method` is FILE_BEGIN (0), FILE_CURRENT (1) or FILE_END (2). */                         \
   CALL(bool, SetFilePointerEx, (Handle file, std::int64_t distance, std::uint32_t method),    \
        (file, distance, method), false)                                                       \
-  CALL(bool, DeleteFileW, (const char16_t* path), (path), false)                              \
-  /* `flags` are the MOVEFILE_* bits. */                                                      \
-  CALL(bool, MoveFileExW, (const char16_t* from, const char16_t* to, std::uint32_t flags),    \
-       (from, to, flags), false)                                                              \
   /* A second name `link` for `existing`; fails where the volume has no hard links. */       \
   CALL(bool, CreateHardLinkW, (const char16_t* link, const char16_t* existing),               \
        (link, existing), false)                                                               \
   CALL(bool, CopyFileW, (const char16_t* from, const char16_t* to, bool failIfExists),        \
        (from, to, failIfExists), false)                                                       \
+  /* The path an open handle really reached, \\?\ form (`flags` 0): the length written, or   \
+     the size needed with its NUL when `size` is too small. */                                \
+  CALL(std::uint32_t, GetFinalPathNameByHandleW,                                              \
+       (Handle file, char16_t* buffer, std::uint32_t size, std::uint32_t flags),              \
+       (file, buffer, size, flags), 0)                                                        \
+  /* The seam's own, each one SetFileInformationByHandle or GetFileInformationByHandleEx     \
+     of an open handle: its attribute bits (FileBasicInfo); deleted when its last handle     \
+     closes (FileDispositionInfo); renamed to the full path `to` (FileRenameInfo). */         \
+  CALL(bool, GetFileAttributesByHandle, (Handle file, std::uint32_t* attributes),             \
+       (file, attributes), false)                                                             \
+  CALL(bool, SetFileAttributesByHandle, (Handle file, std::uint32_t attributes),              \
+       (file, attributes), false)                                                             \
+  CALL(bool, DeleteFileByHandle, (Handle file), (file), false)                                \
+  CALL(bool, MoveFileByHandle, (Handle file, const char16_t* to, bool replaceExisting),       \
+       (file, to, replaceExisting), false)                                                    \
   CALL(Handle, FindFirstFileW, (const char16_t* pattern, FindDataW* data), (pattern, data),   \
        kInvalidHandle)                                                                        \
   CALL(bool, FindNextFileW, (Handle find, FindDataW* data), (find, data), false)              \
@@ -97,7 +106,9 @@
   CALL(bool, FileTimeToLocalFileTime, (const FileTime* in, FileTime* out), (in, out), false)   \
   CALL(bool, LocalFileTimeToFileTime, (const FileTime* in, FileTime* out), (in, out), false)   \
   /* Milliseconds since start-up, for bounded retries. */                                     \
-  CALL(std::uint64_t, GetTickCount64, (), (), 0)
+  CALL(std::uint64_t, GetTickCount64, (), (), 0)                                              \
+  /* The thread waits that long between the tries of a retry. */                              \
+  VOID_CALL(Sleep, (std::uint32_t milliseconds), (milliseconds))
 
 // Settings files (the private-profile calls).
 #define TAV_OS_SETTINGS_CALLS(CALL, VOID_CALL)                                                \

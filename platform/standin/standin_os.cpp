@@ -73,9 +73,9 @@ bool ReadOnlyRulesOs::RefusesToReplace(const char16_t* path) {
   return true;
 }
 
-bool ReadOnlyRulesOs::MoveFileExW(const char16_t* from, const char16_t* to, std::uint32_t flags) {
-  if ((flags & win32::kMoveFileReplaceExisting) != 0 && RefusesToReplace(to)) return false;
-  return ForwardingOs::MoveFileExW(from, to, flags);
+bool ReadOnlyRulesOs::MoveFileByHandle(Handle file, const char16_t* to, bool replaceExisting) {
+  if (replaceExisting && RefusesToReplace(to)) return false;
+  return ForwardingOs::MoveFileByHandle(file, to, replaceExisting);
 }
 
 bool ReadOnlyRulesOs::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) {
@@ -93,7 +93,8 @@ std::optional<Fault> RecordingOs::Enter(const char* function, std::vector<std::s
     const bool anyFunction = f.function.empty();
     if (!anyFunction && f.function != function) continue;
     const int position = anyFunction ? index : nth;
-    if (f.occurrence == -1 || f.occurrence == position) {
+    if (f.occurrence == -1 || f.occurrence == position ||
+        (f.onward && position > f.occurrence)) {
       calls_.back().failed = true;
       return f;
     }
@@ -117,7 +118,6 @@ std::vector<RecordedCall> RecordingOs::CallsOf(std::string_view function) const 
 int RecordingOs::MessageCatcher::MessageBoxW(WindowHandle, const char16_t* text, const char16_t*,
                                              std::uint32_t) {
   owner_.messages_.emplace_back(text);
-  if (owner_.onMessage) owner_.onMessage(owner_.messages_.back());
   return win32::kIdOk;
 }
 

@@ -66,7 +66,7 @@ class RelocatedProgramOs : public ForwardingOs {
 class ReadOnlyRulesOs : public ForwardingOs {
  public:
   using ForwardingOs::ForwardingOs;
-  bool MoveFileExW(const char16_t* from, const char16_t* to, std::uint32_t flags) override;
+  bool MoveFileByHandle(Handle file, const char16_t* to, bool replaceExisting) override;
   bool CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) override;
 
  private:
@@ -100,6 +100,9 @@ struct Fault {
   int occurrence = 0;    // 0-based among the calls that match `function`; -1 = every one
   FaultKind kind = FaultKind::Fail;
   std::uint32_t code = kInjectedFailure;  // the reason a failed call leaves
+  // That occurrence and every later one: with any function, a run cut off
+  // there, as by a power cut, where nothing after it takes effect.
+  bool onward = false;
 };
 
 namespace standin {
@@ -127,15 +130,12 @@ class RecordingOs : public Os {
   explicit RecordingOs(Os& target) : catcher_(target, *this) {}
 
   void AddFault(Fault f) { faults_.push_back(std::move(f)); }
-  void ClearFaults() { faults_.clear(); }
   const std::vector<RecordedCall>& calls() const { return calls_; }
   std::vector<std::string> CallNames() const;
   // The calls of one function, in order.
   std::vector<RecordedCall> CallsOf(std::string_view function) const;
   // The texts of the message boxes, which are answered OK and not shown.
   const std::vector<std::u16string>& messages() const { return messages_; }
-  // A hook run when a message box would be shown (for checks "while it is open").
-  std::function<void(std::u16string_view)> onMessage;
 
   TAV_OS_CALLS(TAV_RECORD, TAV_RECORD_RELEASE, TAV_RECORD_VOID)
   std::uint32_t LastError() override { return catcher_.LastError(); }

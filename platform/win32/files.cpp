@@ -4,6 +4,9 @@
 
 #include <shlwapi.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/win32_values.h"
 
 namespace WIN32API_Library::platform {
@@ -11,14 +14,20 @@ namespace WIN32API_Library::platform {
 // The values the code off Windows spells out, checked against the system's.
 namespace values = win32;
 static_assert(values::kGenericRead == GENERIC_READ && values::kGenericWrite == GENERIC_WRITE);
-static_assert(values::kCreateAlways == CREATE_ALWAYS && values::kOpenExisting == OPEN_EXISTING);
+static_assert(values::kDelete == DELETE && values::kFileReadAttributes == FILE_READ_ATTRIBUTES &&
+              values::kFileWriteAttributes == FILE_WRITE_ATTRIBUTES &&
+              values::kFileShareRead == FILE_SHARE_READ &&
+              values::kFileShareWrite == FILE_SHARE_WRITE);
+static_assert(values::kCreateNew == CREATE_NEW && values::kCreateAlways == CREATE_ALWAYS &&
+              values::kOpenExisting == OPEN_EXISTING);
 static_assert(values::kFileAttributeReadOnly == FILE_ATTRIBUTE_READONLY &&
               values::kFileAttributeDirectory == FILE_ATTRIBUTE_DIRECTORY &&
               values::kFileAttributeArchive == FILE_ATTRIBUTE_ARCHIVE &&
               values::kFileAttributeNormal == FILE_ATTRIBUTE_NORMAL &&
-              values::kFileFlagBackupSemantics == FILE_FLAG_BACKUP_SEMANTICS);
+              values::kFileAttributeReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT &&
+              values::kFileFlagBackupSemantics == FILE_FLAG_BACKUP_SEMANTICS &&
+              values::kFileFlagOpenReparsePoint == FILE_FLAG_OPEN_REPARSE_POINT);
 static_assert(values::kFileBegin == FILE_BEGIN &&
-              values::kMoveFileReplaceExisting == MOVEFILE_REPLACE_EXISTING &&
               values::kDriveFixed == DRIVE_FIXED);
 static_assert(values::kMessageBoxOk == MB_OK && values::kMessageBoxIconStop == MB_ICONHAND &&
               values::kIdOk == IDOK);
@@ -30,6 +39,8 @@ static_assert(values::kErrorSuccess == ERROR_SUCCESS &&
               values::kErrorInvalidDrive == ERROR_INVALID_DRIVE &&
               values::kErrorNoMoreFiles == ERROR_NO_MORE_FILES &&
               values::kErrorSharingViolation == ERROR_SHARING_VIOLATION &&
+              values::kErrorFileExists == ERROR_FILE_EXISTS &&
+              values::kErrorAlreadyExists == ERROR_ALREADY_EXISTS &&
               values::kErrorBadNetPath == ERROR_BAD_NETPATH &&
               values::kErrorInvalidParameter == ERROR_INVALID_PARAMETER &&
               values::kErrorCallNotImplemented == ERROR_CALL_NOT_IMPLEMENTED &&
@@ -155,9 +166,6 @@ bool Win32Os::GetFileAttributesExW(const char16_t* path, FileAttributeData* data
   CopyAttributesTimesAndSize(w, data);
   return true;
 }
-bool Win32Os::SetFileAttributesW(const char16_t* path, std::uint32_t attributes) {
-  return ::SetFileAttributesW(Wide(path), attributes) != FALSE;
-}
 std::uint32_t Win32Os::PathIsDirectoryW(const char16_t* path) {
   return std::uint32_t(::PathIsDirectoryW(Wide(path)));
 }
@@ -208,15 +216,44 @@ bool Win32Os::SetFilePointerEx(Handle file, std::int64_t distance, std::uint32_t
   d.QuadPart = distance;
   return ::SetFilePointerEx(ToWin(file), d, nullptr, method) != FALSE;
 }
-bool Win32Os::DeleteFileW(const char16_t* path) { return ::DeleteFileW(Wide(path)) != FALSE; }
-bool Win32Os::MoveFileExW(const char16_t* from, const char16_t* to, std::uint32_t flags) {
-  return ::MoveFileExW(Wide(from), Wide(to), flags) != FALSE;
-}
 bool Win32Os::CreateHardLinkW(const char16_t* link, const char16_t* existing) {
   return ::CreateHardLinkW(Wide(link), Wide(existing), nullptr) != FALSE;
 }
 bool Win32Os::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) {
   return ::CopyFileW(Wide(from), Wide(to), failIfExists) != FALSE;
+}
+std::uint32_t Win32Os::GetFinalPathNameByHandleW(Handle file, char16_t* buffer, std::uint32_t size,
+                                                 std::uint32_t flags) {
+  return ::GetFinalPathNameByHandleW(ToWin(file), Wide(buffer), size, flags);
+}
+bool Win32Os::GetFileAttributesByHandle(Handle file, std::uint32_t* attributes) {
+  FILE_BASIC_INFO info{};
+  if (!::GetFileInformationByHandleEx(ToWin(file), FileBasicInfo, &info, sizeof info)) return false;
+  *attributes = info.FileAttributes;
+  return true;
+}
+bool Win32Os::SetFileAttributesByHandle(Handle file, std::uint32_t attributes) {
+  FILE_BASIC_INFO info{};  // times of 0 are left as they are, and so are attributes of 0
+  info.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+  return ::SetFileInformationByHandle(ToWin(file), FileBasicInfo, &info, sizeof info) != FALSE;
+}
+bool Win32Os::DeleteFileByHandle(Handle file) {
+  FILE_DISPOSITION_INFO info{};
+  info.DeleteFile = TRUE;
+  return ::SetFileInformationByHandle(ToWin(file), FileDispositionInfo, &info, sizeof info) !=
+         FALSE;
+}
+bool Win32Os::MoveFileByHandle(Handle file, const char16_t* to, bool replaceExisting) {
+  const size_t units = std::char_traits<char16_t>::length(to);
+  // The record ends in the name; it is allocated with room for the whole name.
+  std::vector<unsigned char> record(sizeof(FILE_RENAME_INFO) + (units + 1) * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(record.data());
+  info->ReplaceIfExists = replaceExisting ? TRUE : FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = DWORD(units * sizeof(wchar_t));
+  std::memcpy(info->FileName, to, (units + 1) * sizeof(wchar_t));
+  return ::SetFileInformationByHandle(ToWin(file), FileRenameInfo, info, DWORD(record.size())) !=
+         FALSE;
 }
 Handle Win32Os::FindFirstFileW(const char16_t* pattern, FindDataW* data) {
   WIN32_FIND_DATAW w{};
@@ -257,6 +294,7 @@ bool Win32Os::LocalFileTimeToFileTime(const FileTime* in, FileTime* out) {
   });
 }
 std::uint64_t Win32Os::GetTickCount64() { return ::GetTickCount64(); }
+void Win32Os::Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
 
 // ---- Settings files ---------------------------------------------------------
 

@@ -16,162 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "app/patch_code_page.h"
-#include "platform/standin/standin_os.h"
-#include "tests/support/scratch_files.h"
-#include "tests/support/windows_text.h"
+#include "tests/patch/player_fixture.h"
 
 namespace tav {
 namespace {
 
-namespace platform = WIN32API_Library::platform;
-using WIN32API_Library::checks::Wide;
-using WIN32API_Library::checks::WriteContents;
-using Bytes = std::vector<std::uint8_t>;
-
-const std::u16string kApplied = u"箇所に変更を適用しました。";
-
-// A player folder of its own for each run: Tav.exe and whatever else a case
-// needs. Names are wide, as the patch's file calls are.
-class PlayerFolder {
- public:
-  // A fresh folder under the temporary folder, its name ending in `suffix`;
-  // or the folder `dir` when one is given.
-  explicit PlayerFolder(std::u16string suffix = u"", std::u16string dir = u"") {
-    if (dir.empty()) {
-      dir = WIN32API_Library::checks::TempFolder() + u"tav-patch-" +
-            Number(GetCurrentProcessId()) + u"-" + Number(counter_++) + suffix;
-    }
-    dir_ = dir;
-    CreateDirectoryW(Wide(dir_), nullptr);
-  }
-  ~PlayerFolder() {
-    for (const char16_t* name : {u"Tav.exe", u"Tav.exe.tmp", u"Tav.exe.OLD", u"Tav.exe.OLD.tmp"}) {
-      SetFileAttributesW(Wide(Path(name)), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW(Wide(Path(name)));
-      RemoveDirectoryW(Wide(Path(name)));
-    }
-    RemoveDirectoryW(Wide(dir_));
-  }
-  PlayerFolder(const PlayerFolder&) = delete;
-  PlayerFolder& operator=(const PlayerFolder&) = delete;
-
-  std::u16string Path(const std::u16string& name) const { return dir_ + u"\\" + name; }
-  const std::u16string& dir() const { return dir_; }
-
-  void Write(const std::u16string& name, const Bytes& b) const {
-    ASSERT_TRUE(WriteContents(
-        Path(name), std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
-  }
-  // The attribute bits; INVALID_FILE_ATTRIBUTES for a missing file.
-  DWORD Attributes(const std::u16string& name) const {
-    return GetFileAttributesW(Wide(Path(name)));
-  }
-  void SetAttributes(const std::u16string& name, DWORD attributes) const {
-    ASSERT_TRUE(SetFileAttributesW(Wide(Path(name)), attributes));
-  }
-  // The year of the file's last-write time (UTC); 0 when it cannot be read.
-  int LastWriteYear(const std::u16string& name) const {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    SYSTEMTIME fields{};
-    if (!GetFileAttributesExW(Wide(Path(name)), GetFileExInfoStandard, &data) ||
-        !FileTimeToSystemTime(&data.ftLastWriteTime, &fields)) {
-      return 0;
-    }
-    return fields.wYear;
-  }
-  bool Exists(const std::u16string& name) const {
-    return Attributes(name) != INVALID_FILE_ATTRIBUTES;
-  }
-  Bytes Read(const std::u16string& name) const {
-    HANDLE h = CreateFileW(Wide(Path(name)), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {};
-    Bytes b(GetFileSize(h, nullptr));
-    DWORD n = 0;
-    if (!b.empty()) ReadFile(h, b.data(), DWORD(b.size()), &n, nullptr);
-    CloseHandle(h);
-    return b;
-  }
-
- private:
-  static std::u16string Number(unsigned long n) {
-    const std::string digits = std::to_string(n);
-    return std::u16string(digits.begin(), digits.end());
-  }
-  static inline unsigned long counter_ = 0;
-  std::u16string dir_;
-};
-
-// The player folder's machine: the program seems to run from the folder,
-// read-only files are guarded as on Windows, and the clock runs a second a
-// call, so that the bounded flush retry ends at once.
-class PlayerOs : public platform::RelocatedProgramOs {
- public:
-  explicit PlayerOs(const PlayerFolder& folder)
-      : RelocatedProgramOs(WindowsRules(), folder.Path(u"TavCodePagePatch.exe")) {}
-  std::uint64_t GetTickCount64() override { return ticks_ += 1000; }
-
- private:
-  static platform::Os& WindowsRules() {
-    static platform::ReadOnlyRulesOs rules(platform::RealOs());
-    return rules;
-  }
-  std::uint64_t ticks_ = 0;
-};
-
-// Three pushes of 949 in code-like surroundings, a push of 932 and near misses.
-Bytes Original() {
-  Bytes b = {'M', 'Z', 0x90, 0x00};
-  const Bytes push949 = {0x68, 0xB5, 0x03, 0x00, 0x00};
-  const Bytes push932 = {0x68, 0xA4, 0x03, 0x00, 0x00};
-  const Bytes nearMiss1 = {0x68, 0xB5, 0x03, 0x00, 0x01};
-  const Bytes nearMiss2 = {0x68, 0xB5, 0x04, 0x00, 0x00};
-  for (const Bytes* part : {&push949, &nearMiss1, &push932, &push949, &nearMiss2, &push949}) {
-    b.insert(b.end(), part->begin(), part->end());
-    b.insert(b.end(), {0xFF, 0x15, 0x10, 0x20, 0x40, 0x00});  // call [imm32]
-  }
-  return b;
-}
-
-Bytes Patched() {
-  Bytes b = Original();
-  for (size_t k = 0; k + 5 <= b.size(); ++k)
-    if (b[k] == 0x68 && b[k + 1] == 0xB5 && b[k + 2] == 0x03 && b[k + 3] == 0 && b[k + 4] == 0)
-      b[k + 1] = 0xA4;
-  return b;
-}
-
-std::u16string Message(const PlayerFolder& f, const std::u16string& name, std::u16string text) {
-  return f.Path(name) + u"\t\r\n\r\n" + text;
-}
-
-std::string Utf8(const std::u16string& text) { return platform::Utf8(text); }
-
-struct RunOutcome {
-  std::vector<std::u16string> messages;
-  std::vector<platform::RecordedCall> calls;
-};
-
-// One press, on `os` (the folder's machine unless told), with the faults.
-RunOutcome PatchWith(platform::Os& os, std::vector<platform::Fault> faults, int codePage = 932) {
-  platform::RecordingOs recording(os);
-  for (auto& f : faults) recording.AddFault(f);
-  {
-    platform::ScopedOs use(recording);
-    PatchCodePage(codePage, 0);
-  }
-  return {recording.messages(), recording.calls()};
-}
-
-RunOutcome PatchWith(const PlayerFolder& folder, std::vector<platform::Fault> faults,
-                     int codePage = 932) {
-  PlayerOs player(folder);
-  return PatchWith(player, std::move(faults), codePage);
-}
+using namespace players;  // NOLINT: the fixture is this file's vocabulary
 
 TEST(PatchRun, CleanRunPatchesAndKeepsBackup) {
-  PlayerFolder f;
+  ScratchPlayer f;
   f.Write(u"Tav.exe", Original());
   RunOutcome run = PatchWith(f, {});
   EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(f, u"Tav.exe", u"3" + kApplied)});
@@ -204,7 +57,7 @@ TEST(PatchRun, FolderOfAnyName) {
   };
   for (const std::u16string& name : names) {
     SCOPED_TRACE(Utf8(name));
-    PlayerFolder f(u"-" + name);
+    ScratchPlayer f(u"-" + name);
     f.Write(u"Tav.exe", Original());
     RunOutcome run = PatchWith(f, {});
     ASSERT_EQ(run.messages.size(), 1u);
@@ -215,8 +68,11 @@ TEST(PatchRun, FolderOfAnyName) {
   }
 }
 
+// The target is read as it is named; every other open of a name the run
+// writes either makes the file new or opens the name itself, never what a
+// link there names.
 TEST(PatchRun, FileCallsTakeTheirArguments) {
-  PlayerFolder f;
+  ScratchPlayer f;
   f.Write(u"Tav.exe", Original());
   RunOutcome run = PatchWith(f, {});
   std::vector<std::vector<std::string>> opens;
@@ -224,9 +80,37 @@ TEST(PatchRun, FileCallsTakeTheirArguments) {
     if (c.function == "CreateFileW") opens.push_back(c.args);
   const std::string target = Utf8(f.Path(u"Tav.exe"));
   // path, access, share mode, security attributes, disposition, attributes, template
-  EXPECT_EQ(opens, (std::vector<std::vector<std::string>>{
-                       {target, "2147483648", "0", "0", "3", "32", "0"},
-                       {target + ".tmp", "1073741824", "0", "0", "2", "32", "0"}}));
+  const std::vector<std::string> read = {target, "2147483648", "0", "0", "3", "32", "0"};
+  const std::vector<std::string> folder = {Utf8(f.dir()) + "\\", "128", "3", "0", "3",
+                                           std::to_string(FILE_FLAG_BACKUP_SEMANTICS), "0"};
+  // GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES; CREATE_NEW; archive, the name itself.
+  const std::vector<std::string> temporary = {
+      target + ".tmp", "1073807488", "0", "0", "1",
+      std::to_string(FILE_ATTRIBUTE_ARCHIVE | FILE_FLAG_OPEN_REPARSE_POINT), "0"};
+  ASSERT_GE(opens.size(), 4u);
+  EXPECT_EQ(opens[0], read);
+  EXPECT_EQ(opens[1], folder);
+  EXPECT_EQ(std::count(opens.begin(), opens.end(), temporary), 1);
+  for (size_t i = 2; i < opens.size(); ++i) {
+    if (opens[i] == temporary) continue;
+    SCOPED_TRACE(opens[i][0]);
+    EXPECT_EQ(opens[i][4], "3");  // OPEN_EXISTING
+    EXPECT_NE(std::stoul(opens[i][5]) & FILE_FLAG_OPEN_REPARSE_POINT, 0u);
+  }
+}
+
+// The program's folder cannot be told: no folder to look in, rather than the
+// root of the current drive.
+TEST(PatchRun, UnknownProgramFolderIsNotFound) {
+  ScratchPlayer f;
+  f.Write(u"Tav.exe", Original());
+  platform::RelocatedProgramOs nowhere(platform::RealOs(), u"");
+  RunOutcome run = PatchWith(nowhere, {});
+  EXPECT_EQ(run.messages, std::vector<std::u16string>{u"\\Tav.exe\t\r\n\r\nファイルが見つかりません"});
+  for (const auto& c : run.calls) {
+    EXPECT_NE(c.function, "CreateFileW");
+    EXPECT_NE(c.function, "GetShortPathNameW");
+  }
 }
 
 // What the folder held before a run: the older backup, if any, and the
@@ -236,7 +120,7 @@ struct Before {
   DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
 };
 
-void Prepare(const PlayerFolder& f, const Before& before) {
+void Prepare(const ScratchPlayer& f, const Before& before) {
   f.Write(u"Tav.exe", Original());
   if (before.olderBackup) f.Write(u"Tav.exe.OLD", *before.olderBackup);
   f.SetAttributes(u"Tav.exe", before.attributes);
@@ -248,7 +132,7 @@ void Prepare(const PlayerFolder& f, const Before& before) {
 // attributes in the backup once it is, and the older backup or a whole new one
 // otherwise. Leftover files only where removing them failed. A message box
 // that the system could not show tells nothing.
-void ExpectSoundOutcome(const PlayerFolder& f, const RunOutcome& run, const Before& before,
+void ExpectSoundOutcome(const ScratchPlayer& f, const RunOutcome& run, const Before& before,
                         bool aDeletionFailed, bool messageShown = true) {
   const Bytes target = f.Read(u"Tav.exe");
   const bool patched = target == Patched();
@@ -288,13 +172,22 @@ const Start kStarts[] = {
      {std::nullopt, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY}},
 };
 
+// The calls whose failure may leave a file the run made behind: its deletion,
+// or a step of telling it the run's own (a file that cannot be told so is
+// never removed). The next run removes it.
+bool MayLeaveALeftover(const std::string& failed) {
+  return failed == "DeleteFileByHandle" || failed == "CreateFileW" ||
+         failed == "GetFileAttributesByHandle" || failed == "GetFinalPathNameByHandleW" ||
+         failed == "lstrcmpiW";
+}
+
 // Every call of a run fails in turn.
 TEST(PatchRun, AnySingleFailureLeavesOriginalOrPatchedTarget) {
   for (const Start& start : kStarts) {
     SCOPED_TRACE(start.name);
     size_t callCount;
     {
-      PlayerFolder f;
+      ScratchPlayer f;
       Prepare(f, start.before);
       RunOutcome clean = PatchWith(f, {});
       ASSERT_EQ(f.Read(u"Tav.exe"), Patched());
@@ -302,12 +195,12 @@ TEST(PatchRun, AnySingleFailureLeavesOriginalOrPatchedTarget) {
     }
     ASSERT_GT(callCount, 15u);
     for (size_t point = 0; point < callCount; ++point) {
-      PlayerFolder f;
+      ScratchPlayer f;
       Prepare(f, start.before);
       RunOutcome run = PatchWith(f, {{"", int(point)}});
       const std::string failed = run.calls.at(point).function;
       SCOPED_TRACE(std::to_string(point) + " " + failed);
-      ExpectSoundOutcome(f, run, start.before, failed == "DeleteFileW", failed != "MessageBoxW");
+      ExpectSoundOutcome(f, run, start.before, MayLeaveALeftover(failed), failed != "MessageBoxW");
     }
   }
 }
@@ -322,9 +215,9 @@ class NameStepFaults : public platform::ForwardingOs {
   int steps() const { return step_; }
   bool aDeletionFailed() const { return deletionFailed_; }
 
-  bool DeleteFileW(const char16_t* p) override {
+  bool DeleteFileByHandle(platform::Handle h) override {
     if (Fails()) return !(deletionFailed_ = true);
-    return ForwardingOs::DeleteFileW(p);
+    return ForwardingOs::DeleteFileByHandle(h);
   }
   bool CreateHardLinkW(const char16_t* l, const char16_t* e) override {
     return !Fails() && ForwardingOs::CreateHardLinkW(l, e);
@@ -332,8 +225,8 @@ class NameStepFaults : public platform::ForwardingOs {
   bool CopyFileW(const char16_t* from, const char16_t* to, bool x) override {
     return !Fails() && ForwardingOs::CopyFileW(from, to, x);
   }
-  bool MoveFileExW(const char16_t* from, const char16_t* to, std::uint32_t x) override {
-    return !Fails() && ForwardingOs::MoveFileExW(from, to, x);
+  bool MoveFileByHandle(platform::Handle h, const char16_t* to, bool replace) override {
+    return !Fails() && ForwardingOs::MoveFileByHandle(h, to, replace);
   }
 
  private:
@@ -351,7 +244,7 @@ class NameStepFaults : public platform::ForwardingOs {
 // folder sound.
 TEST(PatchRun, AnyTwoFileNameStepsFailingTogether) {
   const Before before = {Bytes{1, 2, 3}};
-  auto run = [&](const PlayerFolder& f, std::set<int> failing, int* steps, bool* deletionFailed) {
+  auto run = [&](const ScratchPlayer& f, std::set<int> failing, int* steps, bool* deletionFailed) {
     PlayerOs player(f);
     NameStepFaults faults(player, std::move(failing));
     RunOutcome outcome = PatchWith(faults, {});
@@ -362,7 +255,7 @@ TEST(PatchRun, AnyTwoFileNameStepsFailingTogether) {
   // A failing step can bring cleanup steps of its own: look for the longest run.
   int mostSteps = 0;
   for (int first = -1; first < 8; ++first) {
-    PlayerFolder f;
+    ScratchPlayer f;
     Prepare(f, before);
     int steps = 0;
     bool deletionFailed = false;
@@ -374,7 +267,7 @@ TEST(PatchRun, AnyTwoFileNameStepsFailingTogether) {
   for (int first = 0; first < mostSteps; ++first) {
     for (int second = first + 1; second < mostSteps; ++second) {
       SCOPED_TRACE(std::to_string(first) + " and " + std::to_string(second));
-      PlayerFolder f;
+      ScratchPlayer f;
       Prepare(f, before);
       int steps = 0;
       bool deletionFailed = false;
@@ -414,7 +307,18 @@ TEST(PatchRun, EachFileCallFailing) {
        {{u"Tav.exe", readFailed}, {u"Tav.exe", readFailed}}, false},
       {"short read into the temporary file", {{"ReadFile", 1, FaultKind::Short}},
        {{u"Tav.exe", readFailed}}, false},
-      {"temporary create", {{"CreateFileW", 1}}, {{u"Tav.exe.tmp", openFailed}}, false},
+      {"the folder held", {{"CreateFileW", 1}}, {{u"Tav.exe.tmp", openFailed}}, false},
+      {"the folder's real place", {{"GetFinalPathNameByHandleW", 0}},
+       {{u"Tav.exe.tmp", openFailed}}, false},
+      // What stands at the name cannot be told a leftover: it stays, and stops the run.
+      {"the temporary's name looked at", {{"CreateFileW", 2}}, {{u"Tav.exe.tmp", writeFailed}},
+       false},
+      {"temporary create", {{"CreateFileW", 3}}, {{u"Tav.exe.tmp", openFailed}}, false},
+      // The file made new is the run's own wherever it landed: it is removed.
+      {"the temporary's place unknown", {{"GetFinalPathNameByHandleW", 1}},
+       {{u"Tav.exe.tmp", writeFailed}}, false},
+      {"the temporary's attributes unknown", {{"GetFileAttributesByHandle", 0}},
+       {{u"Tav.exe.tmp", writeFailed}}, false},
       {"write", {{"WriteFile", 0}}, {{u"Tav.exe.tmp", writeFailed}}, false},
       {"short write", {{"WriteFile", 0, FaultKind::Short}}, {{u"Tav.exe.tmp", writeFailed}},
        false},
@@ -426,16 +330,17 @@ TEST(PatchRun, EachFileCallFailing) {
       {"time broken into fields", {{"FileTimeToSystemTime", 0}}, {{u"Tav.exe", applied}}, true,
        FaultCase::NewBackup},
       {"set time", {{"SetFileTime", 0}}, {{u"Tav.exe", applied}}, true, FaultCase::NewBackup},
-      // Nothing was left from an earlier run to remove.
-      {"leftover new backup delete", {{"DeleteFileW", 0}}, {{u"Tav.exe", applied}}, true,
-       FaultCase::NewBackup},
+      // A target that cannot be told a plain file of the folder is only read:
+      // its backup is a copy.
+      {"the target's place unknown", {{"GetFinalPathNameByHandleW", 2}}, {{u"Tav.exe", applied}},
+       true, FaultCase::NewBackup},
       // A volume without hard links: the backup is a copy.
       {"link", {{"CreateHardLinkW", 0}}, {{u"Tav.exe", applied}}, true, FaultCase::NewBackup},
       {"link and copy", {{"CreateHardLinkW", 0}, {"CopyFileW", 0}}, {{u"Tav.exe", writeFailed}},
        false},
-      {"backup replaced", {{"MoveFileExW", 0}}, {{u"Tav.exe", writeFailed}}, false},
+      {"backup replaced", {{"MoveFileByHandle", 0}}, {{u"Tav.exe", writeFailed}}, false},
       // The new backup stands; the target is still the original.
-      {"patched file into place", {{"MoveFileExW", 1}}, {{u"Tav.exe", writeFailed}}, false,
+      {"patched file into place", {{"MoveFileByHandle", 1}}, {{u"Tav.exe", writeFailed}}, false,
        FaultCase::NewBackup},
       // A read-only target is patched; its backup is a copy that keeps the
       // attribute, while the target's own is cleared for the replacing rename.
@@ -443,17 +348,17 @@ TEST(PatchRun, EachFileCallFailing) {
        readOnly},
       {"copy of a read-only target", {{"CopyFileW", 0}}, {{u"Tav.exe", writeFailed}}, false,
        FaultCase::OlderBackup, readOnly},
-      {"read-only target's backup replaced", {{"MoveFileExW", 0}}, {{u"Tav.exe", writeFailed}},
+      {"read-only target's backup replaced", {{"MoveFileByHandle", 0}}, {{u"Tav.exe", writeFailed}},
        false, FaultCase::OlderBackup, readOnly},
-      {"read-only attribute cleared", {{"SetFileAttributesW", 0}}, {{u"Tav.exe", writeFailed}},
+      {"read-only attribute cleared", {{"SetFileAttributesByHandle", 0}}, {{u"Tav.exe", writeFailed}},
        false, FaultCase::NewBackup, readOnly},
       // The attribute comes back on the original.
-      {"read-only target's patched file into place", {{"MoveFileExW", 1}},
+      {"read-only target's patched file into place", {{"MoveFileByHandle", 1}},
        {{u"Tav.exe", writeFailed}}, false, FaultCase::NewBackup, readOnly},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
-    PlayerFolder f;
+    ScratchPlayer f;
     f.Write(u"Tav.exe", Original());
     f.SetAttributes(u"Tav.exe", c.attributes);
     f.Write(u"Tav.exe.OLD", {1, 2, 3});
@@ -534,7 +439,7 @@ TEST(PatchRun, PushesAroundChunkBoundaries) {
     Bytes patched = original;
     for (size_t at : c.pushes) patched[at + 1] = 0xA4;
 
-    PlayerFolder f;
+    ScratchPlayer f;
     f.Write(u"Tav.exe", original);
     RunOutcome run = PatchWith(f, {});
     const std::string count = std::to_string(c.pushes.size());
@@ -548,7 +453,7 @@ TEST(PatchRun, PushesAroundChunkBoundaries) {
 }
 
 TEST(PatchRun, ReadOnlyOldBackupIsReportedNotHidden) {
-  PlayerFolder f;
+  ScratchPlayer f;
   f.Write(u"Tav.exe", Original());
   f.Write(u"Tav.exe.OLD", {1, 2, 3});
   f.SetAttributes(u"Tav.exe.OLD", FILE_ATTRIBUTE_READONLY);
@@ -565,29 +470,29 @@ TEST(PatchRun, RealRefusalsLeaveTheFolderSound) {
   const std::u16string writeFailed = u"ファイル書き込み失敗";
   struct Case {
     const char* name;
-    std::function<void(const PlayerFolder&)> prepare;
+    std::function<void(const ScratchPlayer&)> prepare;
     std::pair<const char16_t*, std::u16string> message;  // file, message
     bool olderBackupKept;
   };
   const Bytes olderBackup = {1, 2, 3};
   const Case cases[] = {
       {"the backup name is a folder",
-       [](const PlayerFolder& f) {
+       [](const ScratchPlayer& f) {
          DeleteFileW(Wide(f.Path(u"Tav.exe.OLD")));
          CreateDirectoryW(Wide(f.Path(u"Tav.exe.OLD")), nullptr);
        },
        {u"Tav.exe", writeFailed}, false},
       // Its deletion, the link and the copy all fail.
       {"the new backup's name is a folder",
-       [](const PlayerFolder& f) { CreateDirectoryW(Wide(f.Path(u"Tav.exe.OLD.tmp")), nullptr); },
+       [](const ScratchPlayer& f) { CreateDirectoryW(Wide(f.Path(u"Tav.exe.OLD.tmp")), nullptr); },
        {u"Tav.exe", writeFailed}, true},
       {"the older backup is read-only",
-       [](const PlayerFolder& f) {
+       [](const ScratchPlayer& f) {
          f.SetAttributes(u"Tav.exe.OLD", FILE_ATTRIBUTE_READONLY);
        },
        {u"Tav.exe", writeFailed}, true},
       {"the older backup and the target are read-only",
-       [](const PlayerFolder& f) {
+       [](const ScratchPlayer& f) {
          f.SetAttributes(u"Tav.exe.OLD", FILE_ATTRIBUTE_READONLY);
          f.SetAttributes(u"Tav.exe", FILE_ATTRIBUTE_READONLY);
        },
@@ -595,7 +500,7 @@ TEST(PatchRun, RealRefusalsLeaveTheFolderSound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PlayerFolder f;
+    ScratchPlayer f;
     f.Write(u"Tav.exe", Original());
     f.Write(u"Tav.exe.OLD", olderBackup);
     c.prepare(f);
@@ -615,7 +520,7 @@ TEST(PatchRun, RealRefusalsLeaveTheFolderSound) {
 // A read-only new backup that an interrupted run left (a copy of a read-only
 // target) is removed like any other: it would refuse the copy that replaces it.
 TEST(PatchRun, ReadOnlyLeftoverOfTheNewBackupIsRemoved) {
-  PlayerFolder f;
+  ScratchPlayer f;
   f.Write(u"Tav.exe", Original());
   f.Write(u"Tav.exe.OLD.tmp", {4, 5, 6});
   f.SetAttributes(u"Tav.exe.OLD.tmp", FILE_ATTRIBUTE_READONLY);
@@ -632,53 +537,53 @@ TEST(PatchRun, ReadOnlyLeftoverOfTheNewBackupIsRemoved) {
 TEST(ReadOnlyRules, RefuseToReplaceAReadOnlyName) {
   struct Case {
     const char* name;
-    std::function<bool(platform::Os&, const PlayerFolder&)> call;
+    std::function<bool(platform::Os&, const ScratchPlayer&)> call;
     bool succeeds;
     DWORD reason;  // when it fails
     Bytes destination;  // afterwards
   };
   const Bytes a = {'a'};
   const Bytes b = {'b'};
-  auto path = [](const PlayerFolder& f, const char16_t* name) { return f.Path(name); };
+  auto path = [](const ScratchPlayer& f, const char16_t* name) { return f.Path(name); };
+  // A rename of the file `from` by its handle, as the run renames.
+  auto rename = [&](platform::Os& os, const ScratchPlayer& f, const char16_t* from,
+                    const char16_t* to, bool replace) {
+    HANDLE h = CreateFileW(Wide(path(f, from)), DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    const bool renamed = os.MoveFileByHandle(platform::Handle(h), path(f, to).c_str(), replace);
+    const DWORD reason = os.LastError();
+    CloseHandle(h);
+    os.SetLastError(reason);
+    return renamed;
+  };
   const Case cases[] = {
       {"rename replacing a read-only file",
-       [&](platform::Os& os, const PlayerFolder& f) {
-         return os.MoveFileExW(path(f, u"a").c_str(), path(f, u"b").c_str(),
-                               MOVEFILE_REPLACE_EXISTING);
-       },
+       [&](platform::Os& os, const ScratchPlayer& f) { return rename(os, f, u"a", u"b", true); },
        false, ERROR_ACCESS_DENIED, b},
       {"rename onto a read-only file without replacing",
-       [&](platform::Os& os, const PlayerFolder& f) {
-         return os.MoveFileExW(path(f, u"a").c_str(), path(f, u"b").c_str(), 0);
-       },
+       [&](platform::Os& os, const ScratchPlayer& f) { return rename(os, f, u"a", u"b", false); },
        false, ERROR_ALREADY_EXISTS, b},
       {"copy replacing a read-only file",
-       [&](platform::Os& os, const PlayerFolder& f) {
+       [&](platform::Os& os, const ScratchPlayer& f) {
          return os.CopyFileW(path(f, u"a").c_str(), path(f, u"b").c_str(), false);
        },
        false, ERROR_ACCESS_DENIED, b},
       {"copy onto a read-only file without replacing",
-       [&](platform::Os& os, const PlayerFolder& f) {
+       [&](platform::Os& os, const ScratchPlayer& f) {
          return os.CopyFileW(path(f, u"a").c_str(), path(f, u"b").c_str(), true);
        },
        false, ERROR_FILE_EXISTS, b},
       {"rename of a read-only file to a free name",
-       [&](platform::Os& os, const PlayerFolder& f) {
-         return os.MoveFileExW(path(f, u"b").c_str(), path(f, u"c").c_str(),
-                               MOVEFILE_REPLACE_EXISTING);
-       },
+       [&](platform::Os& os, const ScratchPlayer& f) { return rename(os, f, u"b", u"c", true); },
        true, 0, {}},
       {"rename of a read-only file replacing a writable one",
-       [&](platform::Os& os, const PlayerFolder& f) {
-         return os.MoveFileExW(path(f, u"b").c_str(), path(f, u"a").c_str(),
-                               MOVEFILE_REPLACE_EXISTING);
-       },
+       [&](platform::Os& os, const ScratchPlayer& f) { return rename(os, f, u"b", u"a", true); },
        true, 0, {}},
   };
   platform::ReadOnlyRulesOs rules(platform::RealOs());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PlayerFolder f;
+    ScratchPlayer f;
     f.Write(u"a", a);
     f.Write(u"b", b);
     f.SetAttributes(u"b", FILE_ATTRIBUTE_READONLY);
@@ -698,7 +603,7 @@ TEST(ReadOnlyRules, RefuseToReplaceAReadOnlyName) {
 // The older backup is open elsewhere without sharing, as a running copy of it
 // would hold it: it cannot be replaced, and the target stays as it was.
 TEST(PatchRun, OlderBackupHeldOpen) {
-  PlayerFolder f;
+  ScratchPlayer f;
   f.Write(u"Tav.exe", Original());
   f.Write(u"Tav.exe.OLD", {1, 2, 3});
   HANDLE held = CreateFileW(Wide(f.Path(u"Tav.exe.OLD")), GENERIC_READ, 0, nullptr,
@@ -718,7 +623,7 @@ TEST(PatchRun, OlderBackupHeldOpen) {
 TEST(DiskFull, WriteFailureLeavesTargetAlone) {
   const char* dir = std::getenv("TAV_DISKFULL_DIR");
   if (dir == nullptr) GTEST_SKIP() << "no small volume was mounted for this run";
-  PlayerFolder f(u"", std::u16string(dir, dir + std::strlen(dir)));
+  ScratchPlayer f(u"", std::u16string(dir, dir + std::strlen(dir)));
   Bytes big(600 * 1024, 0x90);
   const Bytes push949 = {0x68, 0xB5, 0x03, 0x00, 0x00};
   std::copy(push949.begin(), push949.end(), big.begin() + 1000);

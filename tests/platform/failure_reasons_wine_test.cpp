@@ -263,6 +263,7 @@ class Machine : public platform::ForwardingOs {
     return std::uint32_t(program_.size());
   }
   std::uint64_t GetTickCount64() override { return ticks_ += 1000; }
+  void Sleep(std::uint32_t) override {}  // the clock above runs by itself
   void* SHBrowseForFolderW(const platform::BrowseInfoW&) override {
     PIDLIST_ABSOLUTE chosen = nullptr;
     return SUCCEEDED(SHParseDisplayName(Wide(folder_), nullptr, &chosen, 0, nullptr)) ? chosen
@@ -394,12 +395,17 @@ TEST(SeamFaults, EveryCallFailingLeavesTheReasonACallerReads) {
        kInjected},
       {"SetFilePointerEx", 0, "the patch: the second pass cannot start",
        [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
-      {"SetFileAttributesW", 0, "the patch: a read-only Tav.exe whose attribute stays",
+      {"GetFinalPathNameByHandleW", 0, "the patch: the folder's real place cannot be told",
+       [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
+      {"GetFileAttributesByHandle", 0, "the patch: the temporary file cannot be told its own",
+       [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
+      {"SetFileAttributesByHandle", 0, "the patch: a read-only Tav.exe whose attribute stays",
        [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure, std::nullopt,
        [](const Scratch& f) { SetFileAttributesW(Wide(f / u"Tav.exe"), FILE_ATTRIBUTE_READONLY); }},
-      {"DeleteFileW", 0, "the patch: a leftover backup stage cannot be deleted",
-       [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
-      {"MoveFileExW", 0, "the patch: the backup cannot be put in place",
+      {"DeleteFileByHandle", 0, "the patch: a leftover temporary file cannot be removed",
+       [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure, std::nullopt,
+       [](const Scratch& f) { ASSERT_TRUE(checks::WriteContents(f / u"Tav.exe.tmp", "left")); }},
+      {"MoveFileByHandle", 0, "the patch: the backup cannot be put in place",
        [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
       {"CreateHardLinkW", 0, "the patch: no hard link, a copy instead",
        [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
@@ -535,15 +541,19 @@ TEST(SeamFaults, EveryCallFailingLeavesTheReasonACallerReads) {
     const bool patchRun = std::string(c.procedure).starts_with("the patch");
     const std::string want =
         !patchRun ? c.outcome
-        : std::string(c.failing) == "GetFileTime" || std::string(c.failing) == "DeleteFileW" ||
-                std::string(c.failing) == "CreateHardLinkW"
+        : std::string(c.failing) == "GetFileTime" || std::string(c.failing) == "CreateHardLinkW"
             ? applied(f)
         : std::string(c.failing) == "SetFilePointerEx"
             // The read that never ran fails and leaves the length untold: twice.
             ? Printable(kMessageAbout(f, u"Tav.exe", u"ファイル読み込み失敗")) + " " +
                   Printable(kMessageAbout(f, u"Tav.exe", u"ファイル読み込み失敗")) + " original"
-        : std::string(c.failing) == "FlushFileBuffers" ? writeFailed(f, u"Tav.exe.tmp")
-                                                       : writeFailed(f, u"Tav.exe");
+        : std::string(c.failing) == "GetFinalPathNameByHandleW"
+            ? Printable(kMessageAbout(f, u"Tav.exe.tmp", u"ファイルのオープン失敗")) + " original"
+        : std::string(c.failing) == "FlushFileBuffers" ||
+                std::string(c.failing) == "GetFileAttributesByHandle" ||
+                std::string(c.failing) == "DeleteFileByHandle"
+            ? writeFailed(f, u"Tav.exe.tmp")
+            : writeFailed(f, u"Tav.exe");
     EXPECT_EQ(outcome, want);
     switch (c.reason.kind) {
       case Reason::Kind::Injected:
@@ -562,7 +572,7 @@ TEST(SeamFaults, EveryCallFailingLeavesTheReasonACallerReads) {
   }
 
   // Every call of the seam has a case, but those that cannot fail.
-  const std::set<std::string> cannotFail = {"GetTickCount64", "ProcessPendingEvents",
+  const std::set<std::string> cannotFail = {"GetTickCount64", "ProcessPendingEvents", "Sleep",
                                             "FreeItemIdList"};
   for (const char* call : platform::kOsCallNames) {
     EXPECT_TRUE(failed.count(call) || cannotFail.count(call)) << call << " has no case";
