@@ -25,6 +25,10 @@ constexpr FindHandle kNothingFound = -1;
 constexpr std::size_t kAlternateNameWidth = std::size(FindData{}.cAlternateFileName);
 
 std::optional<std::vector<FindData>> table;  // absent until the first emulated search
+// One more than the largest index the table ever had: every handle the
+// emulation gave out lies below it. The system's search handles are pointers,
+// far above any such number.
+std::size_t handlesGivenOutBelow = 1;
 
 // The fields the table puts to uses of its own.
 std::uint32_t& NewestHandle(FindData& anchor) { return anchor.nFileSizeLow; }
@@ -100,6 +104,13 @@ bool IsEmulated(FindHandle handle) {
   return link != 0;
 }
 
+// Whether `handle` is one the emulation gave out and that is open no more
+// (closed, or cut by the close of an older search): it never reaches the
+// system's search, which would take it for its own record.
+bool WasEmulated(FindHandle handle) {
+  return handle > 0 && std::size_t(handle) < handlesGivenOutBelow && !IsEmulated(handle);
+}
+
 // Cuts the table back to just below the search `h`, which stops being open.
 void CloseSearch(std::uint32_t h) {
   FindData& anchor = (*table)[0];
@@ -122,6 +133,7 @@ void AddItem(std::uint32_t h, std::u16string_view name, AlternateName alternate,
   }
   item.dwFileAttributes = platform::AttributesOf(networkName);
   table->push_back(item);
+  handlesGivenOutBelow = std::max(handlesGivenOutBelow, table->size());
   LastIndex((*table)[0]) = std::uint32_t(table->size() - 1);
   ++ItemCount((*table)[h]);
 }
@@ -173,6 +185,7 @@ FindHandle FindFirstEmulated(std::u16string_view path, FindData& findData) {
   NewestHandle(anchor) = h;
   LastIndex(anchor) = h;
   table->push_back(search);
+  handlesGivenOutBelow = std::max(handlesGivenOutBelow, table->size());
 
   const bool listed = GetFolderPath(path, false) == GetServerName(path)
                           ? GatherServerLevel(h, path)
@@ -207,6 +220,10 @@ FindHandle FindFirstItem(std::u16string_view path, FindData& findData) {
 }
 
 std::int32_t FindNextItem(FindHandle handle, FindData& findData) {
+  if (WasEmulated(handle)) {
+    SetLastError(win32::kErrorInvalidHandle);
+    return 0;
+  }
   if (!IsEmulated(handle)) {
     platform::FindDataW found;
     if (!CurrentOs().FindNextFileW(handle, &found)) return 0;
@@ -229,6 +246,10 @@ std::int32_t FindNextItem(FindHandle handle, FindData& findData) {
 }
 
 std::int32_t FindCloseItem(FindHandle handle) {
+  if (WasEmulated(handle)) {
+    SetLastError(win32::kErrorInvalidHandle);
+    return 0;
+  }
   if (!IsEmulated(handle)) return CurrentOs().FindClose(handle) ? 1 : 0;
   CloseSearch(std::uint32_t(handle));
   // The result is the newest search left open, 0 when none is: no failure.

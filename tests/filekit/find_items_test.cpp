@@ -324,14 +324,25 @@ TEST_F(FindItems, EmulatedSearchesFormAStack) {
   EXPECT_EQ(FindNextItem(first, d), 3);
   EXPECT_EQ(FindNextItem(first, d), 0);
 
-  // Closing an older search discards the newer ones: their handles then go to the system.
+  // Closing an older search cuts the newer ones. Their handles, and those of
+  // searches closed before, never reach the system's search (which would take
+  // them for its own records): each answers 0, "invalid handle".
   const FindHandle third = FindFirstItem(u"NetA\\*", d);
   ASSERT_EQ(third, 5);
   EXPECT_EQ(FindCloseItem(first), 0);
-  EXPECT_EQ(FindNextItem(third, d), 0);
-  EXPECT_EQ(FindCloseItem(third), 0);
-  EXPECT_EQ(machine.nextCalls, std::vector<platform::Handle>{third});
-  EXPECT_EQ(machine.closeCalls, std::vector<platform::Handle>{third});
+  for (const FindHandle gone : {third, second, first, FindHandle(3)}) {
+    SCOPED_TRACE(gone);
+    FindData kept = Marked();
+    machine.SetLastError(0);
+    EXPECT_EQ(FindNextItem(gone, kept), 0);
+    EXPECT_EQ(machine.LastError(), win32::kErrorInvalidHandle);
+    EXPECT_TRUE(IsMarked(kept));
+    machine.SetLastError(0);
+    EXPECT_EQ(FindCloseItem(gone), 0);
+    EXPECT_EQ(machine.LastError(), win32::kErrorInvalidHandle);
+  }
+  EXPECT_TRUE(machine.nextCalls.empty());
+  EXPECT_TRUE(machine.closeCalls.empty());
 
   // With every search closed the numbering starts again; the close that
   // leaves none open answers 0 and still leaves no reason.

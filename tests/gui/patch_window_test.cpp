@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -818,6 +820,52 @@ TEST(PatchWindow, SamePressAgainChangesNothingAndTheOtherPressSwitchesBack) {
   EXPECT_EQ(second.at(L"Tav.exe.OLD").bytes, Player(k932, k932)) << "the backup is replaced";
   EXPECT_FALSE(second.contains(L"Tav.exe.tmp"));
   EXPECT_EQ(tool.Focus(), tool.button(kCommand949Id));
+}
+
+// ---------------------------------------------------------------------------
+// A run ended outright, as by a power cut or the task manager.
+
+// The tool is ended at random moments of a run on a large Tav.exe: each time
+// Tav.exe is whole and so is Tav.exe.OLD where it stands, and the press after
+// the last one patches or finds nothing to change and leaves no leftover.
+TEST(PatchWindow, EndedAtAnyMomentTheNextPressFinishes) {
+  PlayerFolder folder;
+  Bytes original(32u << 20, 0x90);
+  for (size_t at = 100; at + 5 <= original.size(); at += 4096) {
+    std::copy_n(Player(k949, k949).begin() + 4, 5, original.begin() + at);  // one push of 949
+  }
+  const Bytes patched = Switched(original, k949, k932);
+  folder.Write(kTarget, original);
+  // Under emulation each start of the tool takes many seconds.
+  const int rounds = sizeof(void*) == 4 ? 2 : 8;
+  std::mt19937 random(27);
+  for (int round = 0; round < rounds; ++round) {
+    const DWORD after = std::uniform_int_distribution<DWORD>(0, 300)(random);
+    SCOPED_TRACE("ended " + std::to_string(after) + " ms after the press");
+    {
+      RunningTool tool(folder);
+      ASSERT_TRUE(tool.ok());
+      tool.Click(kCommand932Id);
+      Sleep(after);
+    }  // ended outright
+    const Bytes target = ReadBytes(folder.File(kTarget));
+    ASSERT_TRUE(target == original || target == patched);
+    const auto files = folder.Snapshot();
+    if (files.contains(L"Tav.exe.OLD")) {
+      EXPECT_TRUE(files.at(L"Tav.exe.OLD").bytes == original);
+    }
+  }
+  const bool wasPatched = ReadBytes(folder.File(kTarget)) == patched;
+  RunningTool tool(folder);
+  ASSERT_TRUE(tool.ok());
+  tool.Click(kCommand932Id);
+  const std::wstring told = wasPatched ? kNothingToChange : Applied(int(original.size() / 4096));
+  EXPECT_EQ(tool.Messages(), std::vector<std::wstring>{AboutTarget(folder, told)});
+  const auto files = folder.Snapshot();
+  EXPECT_TRUE(files.at(L"Tav.exe").bytes == patched);
+  EXPECT_TRUE(files.at(L"Tav.exe.OLD").bytes == original);
+  EXPECT_FALSE(files.contains(L"Tav.exe.tmp"));
+  EXPECT_FALSE(files.contains(L"Tav.exe.OLD.tmp"));
 }
 
 // ---------------------------------------------------------------------------

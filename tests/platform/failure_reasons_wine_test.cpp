@@ -402,16 +402,18 @@ TEST(SeamFaults, EveryCallFailingLeavesTheReasonACallerReads) {
       {"SetFileAttributesByHandle", 0, "the patch: a read-only Tav.exe whose attribute stays",
        [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure, std::nullopt,
        [](const Scratch& f) { SetFileAttributesW(Wide(f / u"Tav.exe"), FILE_ATTRIBUTE_READONLY); }},
-      {"DeleteFileByHandle", 0, "the patch: a leftover temporary file cannot be removed",
+      // The name steps wait out a sharing violation, the first reason here:
+      // they fail every time.
+      {"DeleteFileByHandle", -1, "the patch: a leftover temporary file cannot be removed",
        [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure, std::nullopt,
        [](const Scratch& f) { ASSERT_TRUE(checks::WriteContents(f / u"Tav.exe.tmp", "left")); }},
-      {"MoveFileByHandle", 0, "the patch: the backup cannot be put in place",
+      {"MoveFileByHandle", -1, "the patch: the backup cannot be put in place",
        [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
       {"CreateHardLinkW", 0, "the patch: no hard link, a copy instead",
        [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
-      {"CopyFileW", 0, "the patch: neither link nor copy",
+      {"CopyFileW", -1, "the patch: neither link nor copy",
        [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure,
-       platform::Fault{"CreateHardLinkW", 0}},
+       platform::Fault{"CreateHardLinkW", -1}},
       {"FindFirstFileW", 0, "FindFirstItem",
        [](const Scratch& f) {
          FindData d;
