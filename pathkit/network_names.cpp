@@ -21,11 +21,13 @@ using platform::Handle;
 using platform::NetResourceW;
 namespace win32 = platform::win32;
 
-// The entry buffer has 1001 bytes; the size handed over is its highest index.
-// The platform's ANSI enumeration fills the same size from the wide entry its
-// providers give, so the entries that fit are the same ones.
-constexpr std::size_t kEntryBufferBytes = 1001;
-constexpr std::uint32_t kEntrySizeHandedOver = 1000;
+// The size handed over for one entry, one byte less than the buffer holds. A
+// wide entry needs about twice the bytes of the ANSI one, whose 1000 bytes
+// held a name of 511 bytes: 16 KiB, the size the platform's documentation
+// suggests, holds every such entry and far longer ones. An entry larger
+// still is asked again in a buffer of the size the platform says it needs.
+constexpr std::uint32_t kEntrySizeHandedOver = 16 * 1024;
+constexpr std::size_t kEntryBufferBytes = kEntrySizeHandedOver + 1;
 
 // The network calls answer with their reason, which is also left for the
 // caller of the library.
@@ -57,13 +59,16 @@ void ListContainer(const NetResourceW& request, std::vector<unsigned char>& entr
     return;
   }
   const platform::UniqueNetworkEnumeration enumeration(opened);
-  std::uint32_t size = kEntrySizeHandedOver;
   for (;;) {
     std::uint32_t count = 1;
-    if (Answered(CurrentOs().WNetEnumResourceW(enumeration.get(), &count, entry.data(), &size)) !=
-        0) {
-      break;
+    std::uint32_t size = std::uint32_t(entry.size() - 1);
+    const std::uint32_t answer =
+        Answered(CurrentOs().WNetEnumResourceW(enumeration.get(), &count, entry.data(), &size));
+    if (answer == win32::kErrorMoreData && size > entry.size() - 1) {
+      entry.assign(std::size_t(size) + 1, 0);  // asked again, whole
+      continue;
     }
+    if (answer != 0) break;
     if (count == 0) {
       // Success without an entry ends the listing as its end does, and leaves
       // the same reason: the caller of an empty list reads why it is empty.

@@ -6,7 +6,10 @@
 //   WORKGROUP\*                   a provider's containers and a container's servers, emulated
 //
 // Emulated searches live on a stack, `FindTable`: only the newest open one can
-// be advanced, and closing one also discards every one opened after it.
+// be advanced, and closing one also discards every one opened after it. The
+// handle of a discarded or closed emulated search is never handed to the
+// system: FindNextItem and FindCloseItem answer 0 for it, with
+// ERROR_INVALID_HANDLE.
 #pragma once
 
 #include <cstdint>

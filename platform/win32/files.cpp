@@ -40,6 +40,7 @@ static_assert(values::kErrorSuccess == ERROR_SUCCESS &&
               values::kErrorNoMoreFiles == ERROR_NO_MORE_FILES &&
               values::kErrorSharingViolation == ERROR_SHARING_VIOLATION &&
               values::kErrorFileExists == ERROR_FILE_EXISTS &&
+              values::kErrorMoreData == ERROR_MORE_DATA &&
               values::kErrorAlreadyExists == ERROR_ALREADY_EXISTS &&
               values::kErrorBadNetPath == ERROR_BAD_NETPATH &&
               values::kErrorInvalidParameter == ERROR_INVALID_PARAMETER &&

@@ -30,6 +30,14 @@ const char16_t* const kWrittenNames[] = {u"Tav.exe.tmp", u"Tav.exe.OLD.tmp", u"T
 class Outside {
  public:
   Outside() : folder_(u"-outside") {}
+  ~Outside() {
+    for (const char16_t* name : {u"victim", u"missing"}) {
+      SetFileAttributesW(Wide(folder_.Path(name)), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(Wide(folder_.Path(name)));
+    }
+  }
+  Outside(const Outside&) = delete;
+  Outside& operator=(const Outside&) = delete;
   std::u16string Victim() const { return folder_.Path(u"victim"); }
   std::u16string Missing() const { return folder_.Path(u"missing"); }
   void Plant() const { folder_.Write(u"victim", Bytes{'v', 'i', 'c', 't', 'i', 'm'}); }
@@ -251,7 +259,7 @@ TEST(PlantedLinks, RealUnixLinksNeverReachTheFileTheyName) {
       ScratchPlayer f;
       f.Write(u"Tav.exe", Original());
       const std::u16string linked = dangling ? outside.Missing() : outside.Victim();
-      RunUnix("ln -s '" + UnixPath(linked) + "' '" + UnixPath(f.Path(name)) + "'");
+      RunUnix("ln -sfn '" + UnixPath(linked) + "' '" + UnixPath(f.Path(name)) + "'");
       RunOutcome run = PatchWith(f, {});
       ASSERT_EQ(run.messages.size(), 1u);
       outside.ExpectUntouched();
@@ -280,7 +288,8 @@ TEST(PlantedLinks, ATargetThatIsALinkIsReadAndItsNameReplaced) {
     outside.folder().Write(u"victim", Original());
     if (readOnly) outside.folder().SetAttributes(u"victim", FILE_ATTRIBUTE_READONLY);
     ScratchPlayer f;
-    RunUnix("ln -s '" + UnixPath(outside.Victim()) + "' '" + UnixPath(f.Path(u"Tav.exe")) + "'");
+    RunUnix("ln -sfn '" + UnixPath(outside.Victim()) + "' '" + UnixPath(f.Path(u"Tav.exe")) +
+            "'");
     RunOutcome run = PatchWith(f, {});
     EXPECT_EQ(outside.folder().Read(u"victim"), Original());
     EXPECT_EQ(outside.folder().Attributes(u"victim") & FILE_ATTRIBUTE_READONLY,
@@ -296,6 +305,7 @@ TEST(PlantedLinks, ATargetThatIsALinkIsReadAndItsNameReplaced) {
       EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(f, u"Tav.exe", kWriteFailed)});
     }
     outside.folder().SetAttributes(u"victim", FILE_ATTRIBUTE_NORMAL);
+    RunUnix("rm -f '" + UnixPath(f.Path(u"Tav.exe")) + "'");  // the link itself, if it stayed
   }
 }
 

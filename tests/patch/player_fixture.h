@@ -32,7 +32,8 @@ class ScratchPlayer {
   explicit ScratchPlayer(std::u16string suffix = u"", std::u16string dir = u"") {
     if (dir.empty()) {
       dir = WIN32API_Library::checks::TempFolder() + u"tav-patch-" +
-            Number(GetCurrentProcessId()) + u"-" + Number(counter_++) + suffix;
+            Number(GetCurrentProcessId()) + u"-" + Number(kStarted) + u"-" + Number(counter_++) +
+            suffix;
     }
     dir_ = dir;
     CreateDirectoryW(Wide(dir_), nullptr);
@@ -91,6 +92,10 @@ class ScratchPlayer {
     const std::string digits = std::to_string(n);
     return std::u16string(digits.begin(), digits.end());
   }
+  // Wine's process numbers come round again: with the program's start time,
+  // no name is one an earlier run that ended early left behind (a folder
+  // holding a Unix link cannot be removed from Windows' side).
+  static inline const unsigned long kStarted = static_cast<unsigned long>(GetTickCount64() % 100000000);
   static inline unsigned long counter_ = 0;  // one for every test file of the program
   std::u16string dir_;
 };

@@ -103,11 +103,11 @@ TEST(EnumNetworkNames, MakesEveryRequestAsTheNetworkExpectsIt) {
     EXPECT_NE(o.record.lpProvider, nullptr);
     EXPECT_NE(o.record.lpRemoteName, nullptr);
   }
-  // One entry at a time, in 1000 bytes: the size the platform's ANSI
-  // enumeration also fills from the wide entry of its providers.
+  // One entry at a time, in 16 KiB: room for any entry the ANSI record's
+  // 1000 bytes held, and far longer ones.
   for (const auto& r : net.enumRequests) {
     EXPECT_EQ(r.count, 1u);
-    EXPECT_EQ(r.size, 1000u);
+    EXPECT_EQ(r.size, 16384u);
   }
   // One request per entry and one that ends each of the six opened listings
   // (three pairs of level 3 are not scripted and refused).
@@ -217,8 +217,8 @@ TEST(EnumNetworkNames, AListingEndsAtTheFirstRequestThatDeliversNoEntry) {
   std::string katakana;
   for (int i = 0; i < 300; ++i) katakana += "\xE3\x82\xA2";
   const std::string longName = "\\\\" + katakana;
-  // The longest name whose entry fits the 1000 bytes handed over.
-  const size_t fitting = (1000 - sizeof(platform::NetResourceW)) / 2 - 1;
+  // The longest name whose entry fits the 16 KiB handed over.
+  const size_t fitting = (16384 - sizeof(platform::NetResourceW)) / 2 - 1;
   struct Case {
     const char* what;
     std::vector<N::Entry> entries;
@@ -260,11 +260,18 @@ TEST(EnumNetworkNames, AListingEndsAtTheFirstRequestThatDeliversNoEntry) {
        {N::Named(std::string(fitting, 'F'))},
        List({std::u16string(fitting, u'F')}),
        2},
-      {"a name one code unit longer does not fit",
-       {N::Named(std::string(fitting + 1, 'F'))},
-       u"",
-       1,
-       kMoreData},
+      // Longer, the platform says the size it needs: asked again in that
+      // size, the name is taken whole, and so is every one after it.
+      {"a name one code unit longer is asked again in the size it needs",
+       {N::Named(std::string(fitting + 1, 'F')), N::Named("\\B")},
+       List({std::u16string(fitting + 1, u'F'), u"\\B"}),
+       4},
+      // The names the ANSI record's 1000 bytes held (511 bytes), and one the
+      // earlier decision takes whole (600 bytes): twice the bytes when wide.
+      {"names of 511 and 600 bytes in the ANSI record",
+       {N::Named(std::string(511, 'a')), N::Named(std::string(600, 'b')), N::Named("\\B")},
+       List({std::u16string(511, u'a'), std::u16string(600, u'b'), u"\\B"}),
+       4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

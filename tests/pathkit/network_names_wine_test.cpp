@@ -3,7 +3,7 @@
 // provider registered by the fixture that runs first:
 //   TavTestNet   TAVGROUP: \\TAVSRV, a server named by 300 katakana, \\TAVCAFÉ,
 //                a server named in Hangul and an emoji, a server whose name
-//                does not fit a 1000-byte entry, \\TAVNEVER
+//                did not fit the ANSI record's 1000-byte entry, \\TAVNEVER
 //                \\TAVSRV: \\TAVSRV\data, \\TAVSRV\docs (plain folders)
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -56,11 +56,11 @@ TEST(RealNetwork, ListsContainersAndServersOfANamedProvider) {
   const std::u16string servers = EnumNetworkNames(providers, domains);
   EXPECT_EQ(Printable(providers), Printable(List({u"TavTestNet"})));
   EXPECT_EQ(Printable(domains), Printable(List({u"TAVGROUP"})));
-  // The server whose entry does not fit the buffer ends the listing: \\TAVNEVER
-  // is never reached, and the call returns. Every name is taken whole, as the
-  // network holds it.
+  // Every name is taken whole, as the network holds it, the one of 1000
+  // units too, and the listing goes on to its end.
   EXPECT_EQ(Printable(servers),
-            Printable(List({u"\\\\TAVSRV", kKatakanaServer, kAccentedServer, kHangulServer})));
+            Printable(List({u"\\\\TAVSRV", kKatakanaServer, kAccentedServer, kHangulServer,
+                            u"\\\\" + std::u16string(1000, u'X'), u"\\\\TAVNEVER"})));
 }
 
 TEST(RealNetwork, AProviderTheNetworkDoesNotKnowListsNothingAndSaysWhy) {

@@ -5,8 +5,8 @@
 //     TAVGROUP        \\TAVSRV, a server whose name is 300 katakana (600 bytes in
 //                     a double-byte code page), \\TAVCAFÉ and a server named
 //                     in Hangul and an emoji (names no code page here spells
-//                     whole), a server whose name is too long for a 1000-byte
-//                     entry, \\TAVNEVER (never reached)
+//                     whole), a server whose name is too long for the ANSI
+//                     record's 1000-byte entry, \\TAVNEVER
 //     \\TAVSRV        \\TAVSRV\data, \\TAVSRV\docs
 #include <windows.h>
 // The header declares the provider routines without C linkage.
