@@ -69,10 +69,11 @@ void CheckReader(std::u16string_view list, const Items& made) {
 const char* const kNames[] = {"", "A", "b", "\\\\S", "\\\\S\\x", "\xc3\xa9", "\xea\xb0\x80",
                               "\xf0\x9f\x8e\xb5", "?"};
 constexpr int kNameCount = int(sizeof kNames / sizeof kNames[0]);
-// Longer than an entry of the 1000-byte buffer can carry.
-const std::string kOverlongName(1000, 'L');
-// The size of the entry buffer handed to the platform.
-constexpr std::uint32_t kEntrySize = 1000;
+// Longer than an entry of the buffer first handed over can carry: asked again
+// in the size the platform needs, it is taken whole.
+const std::string kOverlongName(9000, 'L');
+// The size of the entry buffer first handed to the platform.
+constexpr std::uint32_t kEntrySize = 16 * 1024;
 // What the caller would read had the procedure left no reason at all.
 constexpr std::uint32_t kNoReasonLeft = 0xDEADBEEF;
 constexpr std::uint32_t kNoMoreItems = 259;
@@ -134,8 +135,7 @@ Items Listed(const ScriptedNetworkOs& net, std::u16string_view provider,
     const std::u16string name = platform::Utf16(e.name);
     if (e.kind == Kind::NoName) {
       items.emplace_back();
-    } else if (e.kind == Kind::Name &&
-               sizeof(platform::NetResourceW) + (name.size() + 1) * sizeof(char16_t) <= kEntrySize) {
+    } else if (e.kind == Kind::Name) {
       items.push_back(name);
     } else {
       break;
@@ -205,9 +205,9 @@ void CheckNetwork(FuzzedDataProvider& in) {
   report.Check(net.openHandles == 0, "an enumeration is left open");
   report.Check(std::all_of(net.enumRequests.begin(), net.enumRequests.end(),
                            [](const ScriptedNetworkOs::EnumRequest& r) {
-                             return r.count == 1 && r.size == kEntrySize;
+                             return r.count == 1 && r.size >= kEntrySize;
                            }),
-               "a request asks for other than one entry in 1000 bytes");
+               "a request asks for other than one entry in at least 16 KiB");
   report.Check(!entries.empty() || net.LastError() == lastReason,
                "an empty result leaves another reason than the last request's");
   report.AbortIfAny([&] {
