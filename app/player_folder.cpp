@@ -36,8 +36,10 @@ bool MayBeAHold(std::uint32_t reason) {
 
 std::uint32_t AttributesOfOpen(platform::Handle file) {
   std::uint32_t attributes = 0;
-  return CurrentOs().GetFileAttributesByHandle(file, &attributes) ? attributes
-                                                                  : platform::kInvalidFileAttributes;
+  if (!CurrentOs().GetFileAttributesByHandle(file, &attributes)) {
+    return platform::kInvalidFileAttributes;
+  }
+  return attributes;
 }
 
 std::optional<PlayerFolder> PlayerFolder::Open(const std::u16string& path) {

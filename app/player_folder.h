@@ -103,10 +103,9 @@ class PlayerFolder {
   template <class Step>
   bool WaitingOutHolds(Step step) const {
     if (step()) return true;
-    if (!MayBeAHold(WIN32API_Library::platform::CurrentOs().LastError())) return false;
-    if (!holdDeadline_) {
-      holdDeadline_ = WIN32API_Library::platform::CurrentOs().GetTickCount64() + kHoldWaitMilliseconds;
-    }
+    WIN32API_Library::platform::Os& os = WIN32API_Library::platform::CurrentOs();
+    if (!MayBeAHold(os.LastError())) return false;
+    if (!holdDeadline_) holdDeadline_ = os.GetTickCount64() + kHoldWaitMilliseconds;
     return Retried(*holdDeadline_, kHoldWaitMilliseconds, step, MayBeAHold);
   }
 

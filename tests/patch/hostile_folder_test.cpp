@@ -103,7 +103,9 @@ class WindowsLinksOs : public platform::ForwardingOs {
   }
   bool DeleteFileByHandle(platform::Handle h) override {
     if (!ForwardingOs::DeleteFileByHandle(h)) return false;
-    if (const auto link = linkHandles_.find(h); link != linkHandles_.end()) links_.erase(link->second);
+    if (const auto link = linkHandles_.find(h); link != linkHandles_.end()) {
+      links_.erase(link->second);
+    }
     return true;
   }
   bool MoveFileByHandle(platform::Handle h, const char16_t* to, bool replace) override {
@@ -234,8 +236,8 @@ void RunUnix(const std::string& command) {
 // The Unix path of a Windows path, as Wine maps it.
 std::string UnixPath(const std::u16string& path) {
   using UnixFileName = char*(__cdecl*)(const wchar_t*);
-  const auto unixFileName = reinterpret_cast<UnixFileName>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+  const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
   if (unixFileName == nullptr) return {};
   char* name = unixFileName(Wide(path));
   if (name == nullptr) return {};

@@ -95,7 +95,8 @@ class ScratchPlayer {
   // Wine's process numbers come round again: with the program's start time,
   // no name is one an earlier run that ended early left behind (a folder
   // holding a Unix link cannot be removed from Windows' side).
-  static inline const unsigned long kStarted = static_cast<unsigned long>(GetTickCount64() % 100000000);
+  static inline const unsigned long kStarted =
+      static_cast<unsigned long>(GetTickCount64() % 100000000);
   static inline unsigned long counter_ = 0;  // one for every test file of the program
   std::u16string dir_;
 };
