@@ -7,6 +7,7 @@
 
 #include "WIN32API_Library/date_conversion.h"
 #include "filekit/toolkit_errors.h"
+#include "platform/long_paths.h"
 #include "platform/os.h"
 #include "platform/path_queries.h"
 #include "platform/unique.h"
@@ -82,8 +83,9 @@ std::intptr_t OpenFileOrFolder(std::u16string_view path, std::uint32_t desiredAc
   if ((attributes & win32::kFileAttributeDirectory) != 0) {
     flagsAndAttributes |= win32::kFileFlagBackupSemantics;
   }
-  return CurrentOs().CreateFileW(ownPath.c_str(), desiredAccess, shareMode, securityAttributes,
-                                 creationDisposition, flagsAndAttributes, templateFile);
+  return CurrentOs().CreateFileW(platform::SystemPath(ownPath).c_str(), desiredAccess, shareMode,
+                                 securityAttributes, creationDisposition, flagsAndAttributes,
+                                 templateFile);
 }
 
 }  // namespace WIN32API_Library

@@ -10,6 +10,7 @@
 #include "WIN32API_Library/network_names.h"
 #include "WIN32API_Library/path_parts.h"
 #include "pathkit/text_helpers.h"
+#include "platform/long_paths.h"
 #include "platform/os.h"
 #include "platform/path_queries.h"
 #include "platform/win32_values.h"
@@ -214,7 +215,8 @@ FindHandle FindFirstItem(std::u16string_view path, FindData& findData) {
   // the code page cannot spell, and its pattern is the caller's own.
   platform::FindDataW found;
   const FindHandle handle =
-      CurrentOs().FindFirstFileW(CollapseDoubledBackslashes(path).c_str(), &found);
+      CurrentOs().FindFirstFileW(platform::SystemPath(CollapseDoubledBackslashes(path)).c_str(),
+                                 &found);
   if (handle != kNothingFound) findData = FromSystemRecord(found);
   return handle;
 }

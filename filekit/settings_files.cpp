@@ -4,6 +4,7 @@
 
 #include "WIN32API_Library/path_parts.h"
 #include "filekit/settings_values.h"
+#include "platform/long_paths.h"
 #include "platform/os.h"
 #include "platform/program_path.h"
 #include "platform/win32_values.h"
@@ -27,11 +28,17 @@ using filekit::TextOfValue;
 // A name without a drive or server root is a name in the program's folder;
 // none, with the reason left, when the platform cannot tell that folder (the
 // name would otherwise land at the root of the current drive).
+// The private-profile calls have no long form of a path: a longer name is
+// refused (under Wine the write would report success and write nothing).
 std::optional<std::u16string> ResolvedFileName(std::u16string_view fileName) {
-  if (!SplitPath(fileName).RootName.empty()) return std::u16string(fileName);
-  const std::u16string folder = platform::ProgramFolder();
-  if (folder.empty()) return std::nullopt;
-  return folder + u"\\" + std::u16string(fileName);
+  std::u16string file(fileName);
+  if (SplitPath(fileName).RootName.empty()) {
+    const std::u16string folder = platform::ProgramFolder();
+    if (folder.empty()) return std::nullopt;
+    file = folder + u"\\" + file;
+  }
+  if (platform::RefusedAsOverlong(file)) return std::nullopt;
+  return file;
 }
 
 // How many bytes the code page spells `text` in; none when it cannot.

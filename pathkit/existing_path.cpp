@@ -3,6 +3,7 @@
 #include "WIN32API_Library/path_parts.h"
 #include "pathkit/resolver_handover.h"
 #include "pathkit/text_helpers.h"
+#include "platform/long_paths.h"
 #include "platform/os.h"
 #include "platform/path_queries.h"
 #include "platform/win32_values.h"
@@ -87,18 +88,19 @@ std::u16string ConvertedPath(std::u16string_view path, NameCall call) {
     SetLastError(win32::kErrorInvalidParameter);
     return {};
   }
+  const std::u16string asked = platform::SystemPath(cleaned);
   std::u16string buffer(kPathBufferSize, u'\0');
   const std::uint32_t count =
-      (CurrentOs().*call.wide)(cleaned.c_str(), buffer.data(), kPathBufferSize);
+      (CurrentOs().*call.wide)(asked.c_str(), buffer.data(), kPathBufferSize);
   if (count == 0) return {};  // the call's reason stands
   if (count > kPathBufferSize) {
     buffer.assign(count, u'\0');
-    const std::uint32_t second = (CurrentOs().*call.wide)(cleaned.c_str(), buffer.data(), count);
+    const std::uint32_t second = (CurrentOs().*call.wide)(asked.c_str(), buffer.data(), count);
     if (second == 0) return {};
     // A name grown since the first call does not fit either: nothing is written.
     if (second >= count) SetLastError(win32::kErrorInsufficientBuffer);
   }
-  return BufferToText(buffer);
+  return platform::CallerPath(BufferToText(buffer), cleaned);
 }
 
 // ShortPathName and LongPathName: the platform's count of bytes in the ANSI
@@ -109,6 +111,8 @@ std::int32_t RawPathName(std::u16string_view path, std::u16string& buffer,
                          std::int32_t bufferLength, NameCall call) {
   const std::uint32_t firstSize = bufferLength > 0 ? std::uint32_t(bufferLength) : 0;
   buffer.assign(firstSize, u'\0');
+  // The ANSI calls have no long form.
+  if (platform::RefusedAsOverlong(path)) return 0;
   const std::optional<std::string> ansiPath = ToAnsi(path);
   if (!ansiPath) return 0;
   std::string ansiBuffer(firstSize, '\0');
@@ -127,6 +131,15 @@ std::int32_t RawPathName(std::u16string_view path, std::u16string& buffer,
   }
   buffer = std::move(*written);
   return std::int32_t(count);
+}
+
+// The folder test of the shell's path calls, which have no long form: for a
+// path that needs it, the attribute query's answer, as the shell gives it.
+std::uint32_t FolderBits(const std::u16string& path) {
+  if (!platform::IsOverlong(path)) return CurrentOs().PathIsDirectoryW(path.c_str());
+  const std::uint32_t attributes = platform::AttributesOf(path);
+  return attributes != platform::kInvalidFileAttributes ? attributes & win32::kFileAttributeDirectory
+                                                        : 0;
 }
 
 }  // namespace
@@ -186,7 +199,7 @@ std::int32_t IsFolder(std::u16string_view path) {
   // The call leaves no reason for a path that is there but is no folder, nor
   // (under Wine) for a network path: cleared first, what it leaves is its own.
   SetLastError(win32::kErrorSuccess);
-  const std::uint32_t folder = CurrentOs().PathIsDirectoryW(ownPath.c_str());
+  const std::uint32_t folder = FolderBits(ownPath);
   if (folder != 0) return std::int32_t(folder);
   // The attribute query tells a path that is there but no folder apart (267);
   // for any other the call's own reason stands, or the attribute query's
@@ -233,7 +246,7 @@ std::u16string GetExistingPath(std::u16string_view path, bool withTrailingSepara
   if (!withTrailingSeparator) return std::u16string(text::StripTrailingSeparators(r));
   // The folder test itself: the reason IsFolder would find for a file is of no
   // use to a path that exists.
-  if (CurrentOs().PathIsDirectoryW(r.c_str()) != 0 && !text::IsSeparator(r.back())) {
+  if (FolderBits(r) != 0 && !text::IsSeparator(r.back())) {
     r += text::SeparatorFor(r);
   }
   return r;

@@ -2,6 +2,7 @@
 
 #include "WIN32API_Library/existing_path.h"
 #include "WIN32API_Library/path_parts.h"
+#include "platform/long_paths.h"
 #include "platform/os.h"
 #include "platform/path_queries.h"
 #include "platform/program_path.h"
@@ -36,7 +37,8 @@ std::u16string MakeFolder(std::u16string_view path) {
   if (parent.empty() || parent.size() >= path.size()) return {};
   if (MakeFolder(parent).empty()) return {};
 
-  if (!CurrentOs().CreateDirectoryW(std::u16string(path).c_str())) return {};
+  const std::u16string asked = platform::SystemPath(path, platform::kLongestOrdinaryFolder);
+  if (!CurrentOs().CreateDirectoryW(asked.c_str())) return {};
   return GetExistingPath(path, true, 0);
 }
 

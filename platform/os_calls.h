@@ -40,6 +40,10 @@
        (const char16_t* path, char16_t* buffer, std::uint32_t size), (path, buffer, size), 0) \
   CALL(std::uint32_t, GetLongPathNameW,                                                       \
        (const char16_t* path, char16_t* buffer, std::uint32_t size), (path, buffer, size), 0) \
+  /* The full path, as the system makes an ordinary one: the length written, or the size     \
+     needed with its NUL when `size` is too small. */                                         \
+  CALL(std::uint32_t, GetFullPathNameW, (const char16_t* path, char16_t* buffer,              \
+       std::uint32_t size), (path, buffer, size), 0)                                          \
   CALL(std::uint32_t, GetLogicalDrives, (), (), 0)                                            \
   CALL(std::uint32_t, GetDriveTypeW, (const char16_t* root), (root), 0 /* DRIVE_UNKNOWN */)    \
   CALL(std::uint32_t, GetFileAttributesW, (const char16_t* path), (path),                     \

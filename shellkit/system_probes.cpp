@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/long_paths.h"
 #include "platform/os.h"
 #include "platform/unique.h"
 
@@ -18,6 +19,8 @@ bool DllHasRoutine(std::u16string_view libraryFile, std::u16string_view routine)
   if (!ansiRoutine) return false;
   // The library is released on every way out, keeping the reason of a routine
   // that is not there.
+  // The loader takes no long form of a path.
+  if (platform::RefusedAsOverlong(libraryFile)) return false;
   const std::u16string file(libraryFile);
   const platform::UniqueModule library(CurrentOs().LoadLibraryW(file.c_str()));
   if (!library.valid()) return false;

@@ -83,6 +83,95 @@ bool ReadOnlyRulesOs::CopyFileW(const char16_t* from, const char16_t* to, bool f
   return ForwardingOs::CopyFileW(from, to, failIfExists);
 }
 
+// ---- WindowsLengthRulesOs -------------------------------------------------------
+
+namespace {
+constexpr std::size_t kLongestPath = 259;
+constexpr std::size_t kLongestFolder = 247;
+bool IsLongForm(std::u16string_view path) { return path.starts_with(u"\\\\?\\"); }
+std::u16string FromBytes(const char* path) { return std::u16string(path, path + std::strlen(path)); }
+}  // namespace
+
+bool WindowsLengthRulesOs::Refuses(std::u16string_view path, std::size_t longest,
+                                   bool hasLongForm) {
+  const bool refused = IsLongForm(path) ? !hasLongForm : path.size() > longest;
+  if (refused) {
+    ++refusals_;
+    SetLastError(win32::kErrorFilenameExceedsRange);
+  }
+  return refused;
+}
+
+std::uint32_t WindowsLengthRulesOs::GetShortPathNameA(const char* p, char* b, std::uint32_t s) {
+  if (Refuses(FromBytes(p), kLongestPath, false)) return 0;
+  return ForwardingOs::GetShortPathNameA(p, b, s);
+}
+std::uint32_t WindowsLengthRulesOs::GetLongPathNameA(const char* p, char* b, std::uint32_t s) {
+  if (Refuses(FromBytes(p), kLongestPath, false)) return 0;
+  return ForwardingOs::GetLongPathNameA(p, b, s);
+}
+std::uint32_t WindowsLengthRulesOs::GetShortPathNameW(const char16_t* p, char16_t* b,
+                                                      std::uint32_t s) {
+  if (Refuses(p, kLongestPath, true)) return 0;
+  return ForwardingOs::GetShortPathNameW(p, b, s);
+}
+std::uint32_t WindowsLengthRulesOs::GetLongPathNameW(const char16_t* p, char16_t* b,
+                                                     std::uint32_t s) {
+  if (Refuses(p, kLongestPath, true)) return 0;
+  return ForwardingOs::GetLongPathNameW(p, b, s);
+}
+std::uint32_t WindowsLengthRulesOs::GetFileAttributesW(const char16_t* p) {
+  if (Refuses(p, kLongestPath, true)) return kInvalidFileAttributes;
+  return ForwardingOs::GetFileAttributesW(p);
+}
+bool WindowsLengthRulesOs::GetFileAttributesExW(const char16_t* p, FileAttributeData* d) {
+  return !Refuses(p, kLongestPath, true) && ForwardingOs::GetFileAttributesExW(p, d);
+}
+std::uint32_t WindowsLengthRulesOs::PathIsDirectoryW(const char16_t* p) {
+  if (Refuses(p, kLongestPath, false)) return 0;
+  return ForwardingOs::PathIsDirectoryW(p);
+}
+bool WindowsLengthRulesOs::CreateDirectoryW(const char16_t* p) {
+  return !Refuses(p, kLongestFolder, true) && ForwardingOs::CreateDirectoryW(p);
+}
+Handle WindowsLengthRulesOs::CreateFileW(const char16_t* p, std::uint32_t access,
+                                         std::uint32_t share, std::intptr_t security,
+                                         std::uint32_t disposition, std::uint32_t flags,
+                                         Handle templateFile) {
+  if (Refuses(p, kLongestPath, true)) return kInvalidHandle;
+  return ForwardingOs::CreateFileW(p, access, share, security, disposition, flags, templateFile);
+}
+Handle WindowsLengthRulesOs::FindFirstFileW(const char16_t* pattern, FindDataW* data) {
+  if (Refuses(pattern, kLongestPath, true)) return kInvalidHandle;
+  return ForwardingOs::FindFirstFileW(pattern, data);
+}
+std::uint32_t WindowsLengthRulesOs::GetPrivateProfileStringW(
+    const char16_t* section, const char16_t* key, const char16_t* fallback, char16_t* buffer,
+    std::uint32_t size, const char16_t* file) {
+  if (Refuses(file, kLongestPath, false)) {
+    if (size > 0) *buffer = 0;
+    return 0;
+  }
+  return ForwardingOs::GetPrivateProfileStringW(section, key, fallback, buffer, size, file);
+}
+std::uint32_t WindowsLengthRulesOs::GetPrivateProfileIntW(const char16_t* section,
+                                                          const char16_t* key,
+                                                          std::int32_t fallback,
+                                                          const char16_t* file) {
+  if (Refuses(file, kLongestPath, false)) return std::uint32_t(fallback);
+  return ForwardingOs::GetPrivateProfileIntW(section, key, fallback, file);
+}
+bool WindowsLengthRulesOs::WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
+                                                      const char16_t* value,
+                                                      const char16_t* file) {
+  return !Refuses(file, kLongestPath, false) &&
+         ForwardingOs::WritePrivateProfileStringW(section, key, value, file);
+}
+Handle WindowsLengthRulesOs::LoadLibraryW(const char16_t* file) {
+  if (Refuses(file, kLongestPath, false)) return 0;
+  return ForwardingOs::LoadLibraryW(file);
+}
+
 // ---- RecordingOs -------------------------------------------------------------
 
 std::optional<Fault> RecordingOs::Enter(const char* function, std::vector<std::string> args) {

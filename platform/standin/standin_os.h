@@ -74,6 +74,45 @@ class ReadOnlyRulesOs : public ForwardingOs {
   bool RefusesToReplace(const char16_t* path);
 };
 
+// Passes every call on, but applies Windows' rule for the length of a path,
+// which Wine does not: an ordinary path of 260 code units or more is refused
+// with ERROR_FILENAME_EXCED_RANGE by the calls that take a path, and by
+// CreateDirectoryW from 248; the long form (\\?\...) is taken by those that
+// have one. The calls with no long form (the shell's folder test, the
+// private-profile calls, the loader, the ANSI name calls) refuse any path of
+// 260 or more, and the long form too.
+class WindowsLengthRulesOs : public ForwardingOs {
+ public:
+  using ForwardingOs::ForwardingOs;
+  std::uint32_t GetShortPathNameA(const char* p, char* b, std::uint32_t s) override;
+  std::uint32_t GetLongPathNameA(const char* p, char* b, std::uint32_t s) override;
+  std::uint32_t GetShortPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override;
+  std::uint32_t GetLongPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override;
+  std::uint32_t GetFileAttributesW(const char16_t* p) override;
+  bool GetFileAttributesExW(const char16_t* p, FileAttributeData* d) override;
+  std::uint32_t PathIsDirectoryW(const char16_t* p) override;
+  bool CreateDirectoryW(const char16_t* p) override;
+  Handle CreateFileW(const char16_t* p, std::uint32_t access, std::uint32_t share,
+                     std::intptr_t security, std::uint32_t disposition, std::uint32_t flags,
+                     Handle templateFile) override;
+  Handle FindFirstFileW(const char16_t* pattern, FindDataW* data) override;
+  std::uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
+                                         const char16_t* fallback, char16_t* buffer,
+                                         std::uint32_t size, const char16_t* file) override;
+  std::uint32_t GetPrivateProfileIntW(const char16_t* section, const char16_t* key,
+                                      std::int32_t fallback, const char16_t* file) override;
+  bool WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
+                                  const char16_t* value, const char16_t* file) override;
+  Handle LoadLibraryW(const char16_t* file) override;
+  // How many calls it refused.
+  int refusals() const { return refusals_; }
+
+ private:
+  // Refuses, leaving the reason, a path the call does not take.
+  bool Refuses(std::u16string_view path, std::size_t longest, bool hasLongForm);
+  int refusals_ = 0;
+};
+
 // One call as the recording stand-in saw it. Texts are recorded in UTF-8 (the
 // ANSI bytes as they were passed); numbers in decimal; an output buffer as
 // "(buffer)", a record as "(record)", a network request as "provider|remote".

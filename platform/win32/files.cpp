@@ -44,6 +44,7 @@ static_assert(values::kErrorSuccess == ERROR_SUCCESS &&
               values::kErrorAlreadyExists == ERROR_ALREADY_EXISTS &&
               values::kErrorBadNetPath == ERROR_BAD_NETPATH &&
               values::kErrorInvalidParameter == ERROR_INVALID_PARAMETER &&
+              values::kErrorFilenameExceedsRange == ERROR_FILENAME_EXCED_RANGE &&
               values::kErrorCallNotImplemented == ERROR_CALL_NOT_IMPLEMENTED &&
               values::kErrorInsufficientBuffer == ERROR_INSUFFICIENT_BUFFER &&
               values::kErrorModuleNotFound == ERROR_MOD_NOT_FOUND &&
@@ -155,6 +156,10 @@ std::uint32_t Win32Os::GetShortPathNameW(const char16_t* path, char16_t* buffer,
 std::uint32_t Win32Os::GetLongPathNameW(const char16_t* path, char16_t* buffer,
                                         std::uint32_t size) {
   return ::GetLongPathNameW(Wide(path), Wide(buffer), size);
+}
+std::uint32_t Win32Os::GetFullPathNameW(const char16_t* path, char16_t* buffer,
+                                        std::uint32_t size) {
+  return ::GetFullPathNameW(Wide(path), size, Wide(buffer), nullptr);
 }
 std::uint32_t Win32Os::GetLogicalDrives() { return ::GetLogicalDrives(); }
 std::uint32_t Win32Os::GetDriveTypeW(const char16_t* root) { return ::GetDriveTypeW(Wide(root)); }
