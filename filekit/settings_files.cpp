@@ -1,12 +1,14 @@
 #include "WIN32API_Library/settings_files.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "WIN32API_Library/path_parts.h"
 #include "filekit/settings_values.h"
 #include "platform/long_paths.h"
 #include "platform/os.h"
 #include "platform/program_path.h"
+#include "platform/unique.h"
 #include "platform/win32_values.h"
 
 namespace WIN32API_Library {
@@ -67,12 +69,40 @@ std::u16string CutToAnsiBytes(std::u16string text, std::size_t bytes) {
   return text;
 }
 
+// Whether the file begins with a UTF-16 byte order mark (FF FE), the form in
+// which the private-profile calls keep every character. Any other file, and
+// one not there yet (which the calls make ANSI), keeps its texts in the ANSI
+// code page. Looking leaves no reason behind.
+bool HoldsUtf16(const std::u16string& file) {
+  const platform::LastErrorKept kept;
+  const platform::UniqueFile opened(CurrentOs().CreateFileW(
+      file.c_str(), win32::kGenericRead,
+      win32::kFileShareRead | win32::kFileShareWrite | win32::kFileShareDelete, 0,
+      win32::kOpenExisting, 0, 0));
+  if (!opened.valid()) return false;
+  unsigned char mark[2] = {};
+  std::uint32_t read = 0;
+  return CurrentOs().ReadFile(opened.get(), mark, 2, &read) && read == 2 && mark[0] == 0xFF &&
+         mark[1] == 0xFE;
+}
+
+// Whether the file can hold these texts: a UTF-16 file any; an ANSI file
+// those its code page spells, refusing the others with
+// ERROR_NO_UNICODE_TRANSLATION.
+bool FileCanHold(bool utf16, std::initializer_list<std::u16string_view> texts) {
+  if (utf16) return true;
+  for (std::u16string_view t : texts) {
+    if (!ToAnsi(t)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-// The file keeps its texts in the ANSI code page: a section, key or value that
+// An ANSI file keeps its texts in the code page: a section, key or value that
 // the code page cannot spell is never written as another text; the write
-// refuses with ERROR_NO_UNICODE_TRANSLATION. The file itself is reached by its
-// real name.
+// refuses with ERROR_NO_UNICODE_TRANSLATION. A UTF-16 file takes every text.
+// The file itself is reached by its real name, and keeps its form.
 std::int32_t WriteIniValue(std::u16string_view fileName, std::u16string_view section,
                            std::u16string_view key, const Value& value) {
   if (fileName.empty()) {
@@ -82,22 +112,24 @@ std::int32_t WriteIniValue(std::u16string_view fileName, std::u16string_view sec
   const std::optional<std::u16string> file = ResolvedFileName(fileName);
   const std::u16string ownSection(section), ownKey(key);
   const std::u16string text = std::visit(TextOfValue{}, value.storage());
-  if (!file || !ToAnsi(ownSection) || !ToAnsi(ownKey) || !ToAnsi(text)) return 0;
+  if (!file || !FileCanHold(HoldsUtf16(*file), {ownSection, ownKey, text})) return 0;
   return CurrentOs().WritePrivateProfileStringW(ownSection.c_str(), ownKey.c_str(), text.c_str(),
                                                 file->c_str())
              ? 1
              : 0;
 }
 
-// A section or key the code page cannot spell is in no file that keeps its
-// texts in it: the read gives the default.
+// A section or key the code page cannot spell is in no ANSI file: the read
+// gives the default. A text read from an ANSI file stops at 254 bytes of the
+// code page, from a UTF-16 file at 254 code units.
 std::variant<std::int32_t, std::u16string> ReadIniValue(std::u16string_view fileName,
                                                          std::u16string_view section,
                                                          std::u16string_view key,
                                                          const Value& fallback, bool asNumber) {
   const std::optional<std::u16string> file = ResolvedFileName(fileName);
   const std::u16string ownSection(section), ownKey(key);
-  const bool readable = file && ToAnsi(ownSection) && ToAnsi(ownKey);
+  const bool utf16 = file && HoldsUtf16(*file);
+  const bool readable = file && FileCanHold(utf16, {ownSection, ownKey});
   if (asNumber) {
     const std::int32_t number = std::visit(NumberOfValue{}, fallback.storage());
     if (!readable) return number;
@@ -117,7 +149,7 @@ std::variant<std::int32_t, std::u16string> ReadIniValue(std::u16string_view file
   if (buffer.size() == kReadBufferSize - 1 && buffer.back() >= 0xD800 && buffer.back() < 0xDC00) {
     buffer.pop_back();
   }
-  return CutToAnsiBytes(std::move(buffer), kReadAnsiBytes);
+  return utf16 ? buffer : CutToAnsiBytes(std::move(buffer), kReadAnsiBytes);
 }
 
 }  // namespace WIN32API_Library

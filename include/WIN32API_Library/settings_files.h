@@ -1,6 +1,12 @@
 // One key of an INI settings file, written or read through the platform's
 // private-profile calls. A file name without a drive or server root is a name
 // in the running program's folder (a.ini, conf\a.ini and \a.ini alike).
+// A file that begins with a UTF-16 byte order mark keeps every character; any
+// other keeps its texts in the system's ANSI code page, and a section, key or
+// value that code page cannot spell is refused (ERROR_NO_UNICODE_TRANSLATION),
+// never written as another text. A file is never turned from one form into
+// the other. The private-profile calls take no path of 260 code units or
+// more: such a file name is refused (ERROR_FILENAME_EXCED_RANGE).
 #pragma once
 
 #include <cstdint>
@@ -25,7 +31,8 @@ std::int32_t WriteIniValue(std::u16string_view fileName, std::u16string_view sec
 // With `asNumber`: the key's value read as a whole number, else `fallback` as a
 // 32-bit integer (a text counts by its leading whole number, as the platform
 // reads stored values; a floating-point number is rounded to even). Without:
-// the key's value text (at most 254 bytes in the system's ANSI code page), else
+// the key's value text (at most 254 bytes in the system's ANSI code page, or
+// 254 code units of a UTF-16 file), else
 // `fallback` written as WriteIniValue writes it. A missing file, section or key
 // counts as missing.
 std::variant<std::int32_t, std::u16string> ReadIniValue(std::u16string_view fileName,

@@ -17,7 +17,8 @@ static_assert(values::kGenericRead == GENERIC_READ && values::kGenericWrite == G
 static_assert(values::kDelete == DELETE && values::kFileReadAttributes == FILE_READ_ATTRIBUTES &&
               values::kFileWriteAttributes == FILE_WRITE_ATTRIBUTES &&
               values::kFileShareRead == FILE_SHARE_READ &&
-              values::kFileShareWrite == FILE_SHARE_WRITE);
+              values::kFileShareWrite == FILE_SHARE_WRITE &&
+              values::kFileShareDelete == FILE_SHARE_DELETE);
 static_assert(values::kCreateNew == CREATE_NEW && values::kCreateAlways == CREATE_ALWAYS &&
               values::kOpenExisting == OPEN_EXISTING);
 static_assert(values::kFileAttributeReadOnly == FILE_ATTRIBUTE_READONLY &&

@@ -263,5 +263,45 @@ TEST_F(RealSettings, TextsTheCodePageCannotSpellAreRefused) {
   }
 }
 
+// A file that begins with a UTF-16 byte order mark keeps every character:
+// sections, keys and values of any script are written and read as they are,
+// and the file stays UTF-16; an ANSI file stays ANSI.
+TEST_F(RealSettings, AUtf16FileTakesEveryText) {
+  const std::u16string texts[] = {u"\uD0ED\uD50C\uB808\uC774\uC5B4", u"\u30BD\u30D5\u30C8",
+                                  u"caf\u00E9", u"\U0001F3B5 a\u00A5b c\u20A9d"};
+  const Place place = Places()[0];
+  // "[Main]" and "Key=old" in UTF-16, little-endian, after its mark.
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("[Main]\r\nKey=old\r\n")) utf16 += std::string{c, '\0'};
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(Printable(text));
+    const struct {
+      std::u16string section, key, value;
+    } kPlaces[] = {{text, u"Key", u"new"}, {u"Main", text, u"new"}, {u"Main", u"Key", text}};
+    for (const auto& w : kPlaces) {
+      MakeFile(place.landsAt, utf16);
+      EXPECT_EQ(WriteIniValue(place.name, w.section, w.key, w.value), 1);
+      EXPECT_EQ(ReadIniValue(place.name, w.section, w.key, u"", false), Read(w.value));
+      EXPECT_EQ(Printable(StoredValue(place.landsAt, w.section.c_str(), w.key.c_str())),
+                Printable(w.value));
+      EXPECT_TRUE(Contents(place.landsAt).starts_with("\xFF\xFE")) << "the file stays UTF-16";
+    }
+  }
+  // A value of 300 characters beyond 16 bits reads back as far as 254 code
+  // units hold whole characters.
+  MakeFile(place.landsAt, utf16);
+  std::u16string emoji;
+  for (int i = 0; i < 300; ++i) emoji += u"\U0001F3B5";
+  ASSERT_EQ(WriteIniValue(place.name, u"Main", u"Long", emoji), 1);
+  EXPECT_EQ(ReadIniValue(place.name, u"Main", u"Long", u"", false), Read(emoji.substr(0, 254)));
+  // An ANSI file is never made UTF-16: what its code page lacks is refused.
+  MakeFile(place.landsAt, "[Main]\r\nKey=old\r\n");
+  SetLastError(0);
+  EXPECT_EQ(WriteIniValue(place.name, u"Main", u"Key", u"\U0001F3B5"), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_UNICODE_TRANSLATION));
+  EXPECT_EQ(WriteIniValue(place.name, u"Main", u"Key", u"plain"), 1);
+  EXPECT_FALSE(Contents(place.landsAt).starts_with("\xFF\xFE"));
+}
+
 }  // namespace
 }  // namespace WIN32API_Library

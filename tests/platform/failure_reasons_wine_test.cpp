@@ -346,6 +346,10 @@ TEST(SeamFaults, EveryCallFailingLeavesTheReasonACallerReads) {
       {"GetLongPathNameW", 0, "GetExistingPath",
        [](const Scratch& f) { return Shown(GetExistingPath(f / u"a.txt", true)); }, Shown(u""),
        kInjected},
+      // A path too long for the ordinary form goes as written, which Wine takes.
+      {"GetFullPathNameW", 0, "GetExistingPath, a long missing path",
+       [](const Scratch& f) { return Shown(GetExistingPath(f / std::u16string(300, u'x'), true)); },
+       Shown(u""), kNoFailure},
       {"GetLogicalDrives", 0, "GetExistingPath, a drive",
        [](const Scratch&) { return Shown(GetExistingPath(u"C:", true)); }, Shown(u""), kInjected},
       {"GetDriveTypeW", 0, "GetPathKind: the drive reads as not fixed",
