@@ -32,12 +32,12 @@ FileAttributeData AttributesOrRaise(std::u16string_view path) {
 
 }  // namespace
 
-double GetFileDate(std::u16string_view path) {
+double GetFileDate(TextView path) {
   const FileAttributeData data = AttributesOrRaise(path);
   return FileTimeToLocalDate(data.lastWrite);
 }
 
-void GetFileTimeDate(std::u16string_view path, double& date, std::int32_t flags) {
+void GetFileTimeDate(TextView path, double& date, std::int32_t flags) {
   const std::optional<FileAttributeData> data = AttributeRecordOf(path);
   if (!data) return;
   // Each selected time in turn, the later overwriting the earlier; stored once
@@ -49,7 +49,7 @@ void GetFileTimeDate(std::u16string_view path, double& date, std::int32_t flags)
   date = result;
 }
 
-std::int32_t SetFileTimeDate(std::u16string_view path, double localDate, std::int32_t flags) {
+std::int32_t SetFileTimeDate(TextView path, double localDate, std::int32_t flags) {
   FileAttributeData times = AttributesOrRaise(path);
   constexpr std::int32_t kAnyTime = CreationTimeFlag | LastAccessTimeFlag | LastWriteTimeFlag;
   if ((flags & kAnyTime) == 0) return 1;
@@ -71,7 +71,7 @@ std::int32_t SetFileTimeDate(std::u16string_view path, double localDate, std::in
   return set ? 1 : 0;
 }
 
-std::intptr_t OpenFileOrFolder(std::u16string_view path, std::uint32_t desiredAccess,
+std::intptr_t OpenFileOrFolder(TextView path, std::uint32_t desiredAccess,
                                std::uint32_t shareMode, std::intptr_t securityAttributes,
                                std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes,
                                std::intptr_t templateFile) {

@@ -206,7 +206,7 @@ FindHandle FindFirstEmulated(std::u16string_view path, FindData& findData) {
 
 }  // namespace
 
-FindHandle FindFirstItem(std::u16string_view path, FindData& findData) {
+FindHandle FindFirstItem(TextView path, FindData& findData) {
   const bool inFileSystemFolder =
       !GetRootName(path).empty() && GetFolderPath(path, false) != GetServerName(path);
   if (!inFileSystemFolder) return FindFirstEmulated(path, findData);

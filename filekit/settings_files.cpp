@@ -103,8 +103,8 @@ bool FileCanHold(bool utf16, std::initializer_list<std::u16string_view> texts) {
 // the code page cannot spell is never written as another text; the write
 // refuses with ERROR_NO_UNICODE_TRANSLATION. A UTF-16 file takes every text.
 // The file itself is reached by its real name, and keeps its form.
-std::int32_t WriteIniValue(std::u16string_view fileName, std::u16string_view section,
-                           std::u16string_view key, const Value& value) {
+std::int32_t WriteIniValue(TextView fileName, TextView section,
+                           TextView key, const Value& value) {
   if (fileName.empty()) {
     platform::SetLastError(win32::kErrorInvalidParameter);
     return 0;
@@ -122,9 +122,9 @@ std::int32_t WriteIniValue(std::u16string_view fileName, std::u16string_view sec
 // A section or key the code page cannot spell is in no ANSI file: the read
 // gives the default. A text read from an ANSI file stops at 254 bytes of the
 // code page, from a UTF-16 file at 254 code units.
-std::variant<std::int32_t, std::u16string> ReadIniValue(std::u16string_view fileName,
-                                                         std::u16string_view section,
-                                                         std::u16string_view key,
+std::variant<std::int32_t, std::u16string> ReadIniValue(TextView fileName,
+                                                         TextView section,
+                                                         TextView key,
                                                          const Value& fallback, bool asNumber) {
   const std::optional<std::u16string> file = ResolvedFileName(fileName);
   const std::u16string ownSection(section), ownKey(key);

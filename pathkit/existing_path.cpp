@@ -144,9 +144,9 @@ std::uint32_t FolderBits(const std::u16string& path) {
 
 }  // namespace
 
-std::u16string BufferToText(std::u16string_view text) { return std::u16string(text::CutAtNul(text)); }
+std::u16string BufferToText(TextView text) { return std::u16string(text::CutAtNul(text)); }
 
-std::u16string BufferToText(std::u16string_view text, std::int32_t length) {
+std::u16string BufferToText(TextView text, std::int32_t length) {
   if (length < 0) {
     std::vector<std::uint8_t> stored;
     stored.reserve(text.size() * 2);
@@ -176,25 +176,25 @@ std::u16string BufferToText(const Value& value, std::optional<std::int32_t> leng
   return {};
 }
 
-std::u16string GetShortPath(std::u16string_view path) {
+std::u16string GetShortPath(TextView path) {
   return ConvertedPath(path, kShortName);
 }
 
-std::u16string GetLongPath(std::u16string_view path) {
+std::u16string GetLongPath(TextView path) {
   return ConvertedPath(path, kLongName);
 }
 
-std::int32_t ShortPathName(std::u16string_view path, std::u16string& buffer,
+std::int32_t ShortPathName(TextView path, std::u16string& buffer,
                            std::int32_t bufferLength) {
   return RawPathName(path, buffer, bufferLength, kShortName);
 }
 
-std::int32_t LongPathName(std::u16string_view path, std::u16string& buffer,
+std::int32_t LongPathName(TextView path, std::u16string& buffer,
                           std::int32_t bufferLength) {
   return RawPathName(path, buffer, bufferLength, kLongName);
 }
 
-std::int32_t IsFolder(std::u16string_view path) {
+std::int32_t IsFolder(TextView path) {
   const std::u16string ownPath(path);
   // The call leaves no reason for a path that is there but is no folder, nor
   // (under Wine) for a network path: cleared first, what it leaves is its own.
@@ -215,7 +215,7 @@ std::int32_t IsFolder(std::u16string_view path) {
   return 0;
 }
 
-std::u16string GetExistingPath(std::u16string_view path, bool withTrailingSeparator,
+std::u16string GetExistingPath(TextView path, bool withTrailingSeparator,
                                WindowHandle windowHandle) {
   std::u16string s(CleanForResolver(path));
   if (s.empty()) {

@@ -27,7 +27,7 @@ bool OnFixedDrive(std::u16string_view path) {
 
 const bool& PathUsable = pathUsable;
 
-std::u16string MakeFolder(std::u16string_view path) {
+std::u16string MakeFolder(TextView path) {
   if (!GetExistingPath(path, true, 0).empty()) return std::u16string(path);
 
   // The walk upwards ends where no parent is left to make: an empty parent, or
@@ -42,7 +42,7 @@ std::u16string MakeFolder(std::u16string_view path) {
   return GetExistingPath(path, true, 0);
 }
 
-std::int32_t GetPathKind(std::u16string_view path) {
+std::int32_t GetPathKind(TextView path) {
   if (path.empty()) {
     SetLastError(win32::kErrorInvalidParameter);
     return 0;

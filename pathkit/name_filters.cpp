@@ -32,8 +32,8 @@ bool AnyPatternMatches(const std::u16string& name, std::u16string_view list,
 
 }  // namespace
 
-bool MatchNameFilter(std::u16string_view name, std::u16string_view includeList,
-                     std::u16string_view excludeList) {
+bool MatchNameFilter(TextView name, TextView includeList,
+                     TextView excludeList) {
   const std::u16string_view trimmed = text::StripBlanks(text::CutAtNul(name));
   if (trimmed.empty()) return false;
   const std::u16string ownName(trimmed);
@@ -41,8 +41,8 @@ bool MatchNameFilter(std::u16string_view name, std::u16string_view includeList,
   return !AnyPatternMatches(ownName, excludeList, false);
 }
 
-std::u16string ReplaceChars(std::u16string_view text, std::u16string_view characterSet,
-                            std::u16string_view replacement) {
+std::u16string ReplaceChars(TextView text, TextView characterSet,
+                            TextView replacement) {
   std::u16string out;
   out.reserve(text.size());
   for (const char16_t c : text) {

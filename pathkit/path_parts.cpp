@@ -44,7 +44,7 @@ std::u16string ShareOf(std::u16string_view fullPath, size_t serverLength) {
 
 }  // namespace
 
-PathParts SplitPath(std::u16string_view path) {
+PathParts SplitPath(TextView path) {
   std::u16string s(Clean(path));
   PathParts p;
   if (s.empty()) return p;
@@ -89,20 +89,20 @@ PathParts SplitPath(std::u16string_view path) {
   return p;
 }
 
-std::u16string GetFullPath(std::u16string_view path) { return SplitPath(path).FullPath; }
-std::u16string GetShareName(std::u16string_view path) { return SplitPath(path).ShareName; }
-std::u16string GetServerName(std::u16string_view path) { return SplitPath(path).ServerName; }
-std::u16string GetFileName(std::u16string_view path) { return SplitPath(path).FileName; }
-std::u16string GetBaseName(std::u16string_view path) { return SplitPath(path).BaseName; }
-std::u16string GetExtension(std::u16string_view path) { return SplitPath(path).Extension; }
+std::u16string GetFullPath(TextView path) { return SplitPath(path).FullPath; }
+std::u16string GetShareName(TextView path) { return SplitPath(path).ShareName; }
+std::u16string GetServerName(TextView path) { return SplitPath(path).ServerName; }
+std::u16string GetFileName(TextView path) { return SplitPath(path).FileName; }
+std::u16string GetBaseName(TextView path) { return SplitPath(path).BaseName; }
+std::u16string GetExtension(TextView path) { return SplitPath(path).Extension; }
 
-std::u16string GetRootName(std::u16string_view path) {
+std::u16string GetRootName(TextView path) {
   std::u16string root = SplitPath(path).RootName;
   if (!root.empty() && !IsSeparator(root.back())) root += SeparatorFor(root);
   return root;
 }
 
-std::u16string GetDriveName(std::u16string_view path) {
+std::u16string GetDriveName(TextView path) {
   std::u16string root = SplitPath(path).RootName;
   const bool driveLetter = root.size() == 2 && root[1] == u':' &&
                            ((root[0] >= u'A' && root[0] <= u'Z') ||
@@ -112,19 +112,19 @@ std::u16string GetDriveName(std::u16string_view path) {
   return {};
 }
 
-std::u16string GetFolderPath(std::u16string_view path, bool withSeparator) {
+std::u16string GetFolderPath(TextView path, bool withSeparator) {
   std::u16string folder = SplitPath(path).FolderPath;
   if (withSeparator) return folder;
   return std::u16string(text::StripTrailingSeparators(folder));
 }
 
-std::u16string GetParentFolder(std::u16string_view path, bool withSeparator) {
+std::u16string GetParentFolder(TextView path, bool withSeparator) {
   if (path.empty()) return {};
   // The raw argument loses its trailing separators before any cleaning.
   return GetFolderPath(text::StripTrailingSeparators(path), withSeparator);
 }
 
-std::u16string GetLastName(std::u16string_view path) {
+std::u16string GetLastName(TextView path) {
   std::u16string_view s = text::StripBlanks(text::CutAtNul(path));
   if (s.empty()) return {};
   return SplitPath(text::StripTrailingSeparators(s)).FileName;

@@ -43,15 +43,15 @@ std::u16string ShowDialog(WindowHandle owner, std::u16string_view title, const v
 
 }  // namespace
 
-std::u16string BrowseForFolder(WindowHandle owner, std::u16string_view title,
-                               std::u16string_view startFolder, std::uint32_t flags) {
+std::u16string BrowseForFolder(WindowHandle owner, TextView title,
+                               TextView startFolder, std::uint32_t flags) {
   BrowseStartPath = startFolder;
   return ShowDialog(owner, title, nullptr, flags);
 }
 
-std::u16string BrowseForFolderFromRoot(WindowHandle owner, std::u16string_view title,
+std::u16string BrowseForFolderFromRoot(WindowHandle owner, TextView title,
                                        std::intptr_t rootItemIdList, std::uint32_t flags,
-                                       std::u16string_view startFolder) {
+                                       TextView startFolder) {
   BrowseStartPath = startFolder;
   return ShowDialog(owner, title, reinterpret_cast<const void*>(rootItemIdList), flags);
 }

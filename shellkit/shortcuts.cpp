@@ -79,7 +79,7 @@ bool WriteShortcut(std::u16string_view target, std::u16string_view shortcutPath,
 
 }  // namespace
 
-std::u16string MakeShortcut(std::u16string_view target, std::u16string_view shortcutPath,
+std::u16string MakeShortcut(TextView target, TextView shortcutPath,
                             const std::optional<Value>& workingFolder,
                             const std::optional<Value>& iconLocation,
                             const std::optional<Value>& hotkey,
@@ -98,7 +98,7 @@ std::u16string MakeShortcut(std::u16string_view target, std::u16string_view shor
   return {};
 }
 
-std::int32_t RunCommand(std::u16string_view commandLine, std::int32_t windowStyle,
+std::int32_t RunCommand(TextView commandLine, std::int32_t windowStyle,
                         bool waitOnReturn) {
   const std::shared_ptr<AutomationObject> shell = CurrentOs().CreateAutomationObject(kShellProgId);
   if (!shell) {

@@ -14,7 +14,7 @@ using platform::CurrentOs;
 
 // A routine name is the bytes of the library's export table: one the code page
 // cannot spell is never looked up as another, and the answer is false.
-bool DllHasRoutine(std::u16string_view libraryFile, std::u16string_view routine) {
+bool DllHasRoutine(TextView libraryFile, TextView routine) {
   const std::optional<std::string> ansiRoutine = platform::ToAnsi(routine);
   if (!ansiRoutine) return false;
   // The library is released on every way out, keeping the reason of a routine

@@ -17,14 +17,14 @@ namespace WIN32API_Library {
 // The cleaned or canonical path when it exists, else the empty text.
 // `windowHandle` 0 means none; otherwise the text is first read as the name of
 // a special folder, owned by that window.
-std::u16string GetExistingPath(std::u16string_view path, bool withTrailingSeparator,
+std::u16string GetExistingPath(TextView path, bool withTrailingSeparator,
                                WindowHandle windowHandle = 0);
 
 // A text: up to its first NUL. With a length below 0: the text's stored bytes
 // (two per code unit, low byte first) read in the system's ANSI code page. With
 // a length of 0 or more: its first `length` code units.
-std::u16string BufferToText(std::u16string_view text);
-std::u16string BufferToText(std::u16string_view text, std::int32_t length);
+std::u16string BufferToText(TextView text);
+std::u16string BufferToText(TextView text, std::int32_t length);
 // A byte array: its bytes taken pairwise as code units, low byte first (NULs
 // kept). With a length below 0: the bytes read in the ANSI code page. With a
 // length of 0 or more: the first `length` bytes taken pairwise. An odd last
@@ -37,17 +37,17 @@ std::u16string BufferToText(const Value& value, std::optional<std::int32_t> leng
 
 // The short (8.3) and long forms of a path as the file system gives them, or
 // the empty text.
-std::u16string GetShortPath(std::u16string_view path);
-std::u16string GetLongPath(std::u16string_view path);
+std::u16string GetShortPath(TextView path);
+std::u16string GetLongPath(TextView path);
 
 // The raw platform calls: `buffer` receives what the platform wrote followed by
 // the rest of the NULs of the buffer; the result is the platform's count.
-std::int32_t ShortPathName(std::u16string_view path, std::u16string& buffer,
+std::int32_t ShortPathName(TextView path, std::u16string& buffer,
                            std::int32_t bufferLength);
-std::int32_t LongPathName(std::u16string_view path, std::u16string& buffer,
+std::int32_t LongPathName(TextView path, std::u16string& buffer,
                           std::int32_t bufferLength);
 
 // Nonzero when the path is an existing folder.
-std::int32_t IsFolder(std::u16string_view path);
+std::int32_t IsFolder(TextView path);
 
 }  // namespace WIN32API_Library

@@ -46,7 +46,7 @@ using FindHandle = std::intptr_t;
 // Opens a search for `path` (wildcards "*" and "?" in its last component) and
 // writes its first entry into `findData`; -1, with `findData` untouched, when
 // nothing is found.
-FindHandle FindFirstItem(std::u16string_view path, FindData& findData);
+FindHandle FindFirstItem(TextView path, FindData& findData);
 // Writes the next entry into `findData`: non-zero when one was delivered (for
 // an emulated search its position, 2 for the second entry), 0 when none is
 // left. An emulated search that is not the newest open one delivers nothing.

@@ -18,15 +18,15 @@ extern std::u16string BrowseStartPath;
 // text when the user cancels or chooses an item that has no file-system path
 // (a virtual folder such as the computer itself). `flags` are the dialog's
 // option bits (BIF_...), passed unchanged; `title` shows above the tree.
-std::u16string BrowseForFolder(WindowHandle owner, std::u16string_view title,
-                               std::u16string_view startFolder, std::uint32_t flags);
+std::u16string BrowseForFolder(WindowHandle owner, TextView title,
+                               TextView startFolder, std::uint32_t flags);
 
 // The same below a root: `rootItemIdList` is the address of an item identifier
 // list (0 for the desktop), which stays the caller's. `startFolder` is
 // selected when the dialog opens, as with `BrowseForFolder`.
-std::u16string BrowseForFolderFromRoot(WindowHandle owner, std::u16string_view title,
+std::u16string BrowseForFolderFromRoot(WindowHandle owner, TextView title,
                                        std::intptr_t rootItemIdList, std::uint32_t flags,
-                                       std::u16string_view startFolder = {});
+                                       TextView startFolder = {});
 
 // The dialog's callback: when the dialog has been created (BFFM_INITIALIZED),
 // selects `BrowseStartPath` in it; ignores every other message. Always 0.

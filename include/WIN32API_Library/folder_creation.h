@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "WIN32API_Library/text_view.h"
+
 namespace WIN32API_Library {
 
 // Creates the folder and every missing folder above it, from the top down. An
 // existing folder or file comes back exactly as passed; a new folder as the
 // resolver writes it, ending with a separator; a folder that could not be made
 // gives the empty text (the folders made before the failure stay).
-std::u16string MakeFolder(std::u16string_view path);
+std::u16string MakeFolder(TextView path);
 
 // Classifies a path; a path without a drive or server is taken in the running
 // program's folder.
@@ -21,7 +23,7 @@ std::u16string MakeFolder(std::u16string_view path);
 //    2  as 1 on any other kind of drive                      PathUsable = true
 //    0  not found and unreadable or read-only                PathUsable = false
 //    0  the empty path                                       PathUsable unchanged
-std::int32_t GetPathKind(std::u16string_view path);
+std::int32_t GetPathKind(TextView path);
 
 // Whether the last GetPathKind that decided found the path usable; false until
 // then. Only GetPathKind writes it.

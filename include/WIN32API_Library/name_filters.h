@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "WIN32API_Library/text_view.h"
+
 namespace WIN32API_Library {
 
 // Whether `name` (up to its first NUL, spaces trimmed) passes: some pattern of
@@ -11,12 +13,12 @@ namespace WIN32API_Library {
 // of `excludeList` does. Lists are patterns separated by ";", spaces around
 // each pattern ignored; each pattern is matched by the shell's wildcard rules.
 // An empty name never passes.
-bool MatchNameFilter(std::u16string_view name, std::u16string_view includeList,
-                     std::u16string_view excludeList);
+bool MatchNameFilter(TextView name, TextView includeList,
+                     TextView excludeList);
 
 // `text` with every character that occurs in `characterSet` replaced by the
 // whole of `replacement` (which may be empty). Letter case matters.
-std::u16string ReplaceChars(std::u16string_view text, std::u16string_view characterSet,
-                            std::u16string_view replacement);
+std::u16string ReplaceChars(TextView text, TextView characterSet,
+                            TextView replacement);
 
 }  // namespace WIN32API_Library

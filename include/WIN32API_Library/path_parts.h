@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "WIN32API_Library/text_view.h"
+
 namespace WIN32API_Library {
 
 struct PathParts {
@@ -24,18 +26,18 @@ struct PathParts {
   friend bool operator==(const PathParts&, const PathParts&) = default;
 };
 
-PathParts SplitPath(std::u16string_view path);
+PathParts SplitPath(TextView path);
 
-std::u16string GetFullPath(std::u16string_view path);
-std::u16string GetShareName(std::u16string_view path);
-std::u16string GetServerName(std::u16string_view path);
-std::u16string GetRootName(std::u16string_view path);
-std::u16string GetDriveName(std::u16string_view path);
-std::u16string GetFolderPath(std::u16string_view path, bool withSeparator);
-std::u16string GetFileName(std::u16string_view path);
-std::u16string GetBaseName(std::u16string_view path);
-std::u16string GetExtension(std::u16string_view path);
-std::u16string GetParentFolder(std::u16string_view path, bool withSeparator);
-std::u16string GetLastName(std::u16string_view path);
+std::u16string GetFullPath(TextView path);
+std::u16string GetShareName(TextView path);
+std::u16string GetServerName(TextView path);
+std::u16string GetRootName(TextView path);
+std::u16string GetDriveName(TextView path);
+std::u16string GetFolderPath(TextView path, bool withSeparator);
+std::u16string GetFileName(TextView path);
+std::u16string GetBaseName(TextView path);
+std::u16string GetExtension(TextView path);
+std::u16string GetParentFolder(TextView path, bool withSeparator);
+std::u16string GetLastName(TextView path);
 
 }  // namespace WIN32API_Library

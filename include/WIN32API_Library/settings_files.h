@@ -25,8 +25,8 @@ namespace WIN32API_Library {
 // false, so a number read gives them back), a date as YYYY-MM-DD or
 // YYYY-MM-DD hh:mm:ss, the empty value as the empty text. 0 for an empty file
 // name or a failed write, else nonzero.
-std::int32_t WriteIniValue(std::u16string_view fileName, std::u16string_view section,
-                           std::u16string_view key, const Value& value);
+std::int32_t WriteIniValue(TextView fileName, TextView section,
+                           TextView key, const Value& value);
 
 // With `asNumber`: the key's value read as a whole number, else `fallback` as a
 // 32-bit integer (a text counts by its leading whole number, as the platform
@@ -35,9 +35,9 @@ std::int32_t WriteIniValue(std::u16string_view fileName, std::u16string_view sec
 // 254 code units of a UTF-16 file), else
 // `fallback` written as WriteIniValue writes it. A missing file, section or key
 // counts as missing.
-std::variant<std::int32_t, std::u16string> ReadIniValue(std::u16string_view fileName,
-                                                         std::u16string_view section,
-                                                         std::u16string_view key,
+std::variant<std::int32_t, std::u16string> ReadIniValue(TextView fileName,
+                                                         TextView section,
+                                                         TextView key,
                                                          const Value& fallback, bool asNumber);
 
 }  // namespace WIN32API_Library

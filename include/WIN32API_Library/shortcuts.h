@@ -18,7 +18,7 @@ namespace WIN32API_Library {
 // result is `shortcutPath`; on any failure a message box says so (critical
 // icon, OK only, titled with the running program's name) and the result is
 // the empty text.
-std::u16string MakeShortcut(std::u16string_view target, std::u16string_view shortcutPath,
+std::u16string MakeShortcut(TextView target, TextView shortcutPath,
                             const std::optional<Value>& workingFolder = std::nullopt,
                             const std::optional<Value>& iconLocation = std::nullopt,
                             const std::optional<Value>& hotkey = std::nullopt,
@@ -30,7 +30,7 @@ std::u16string MakeShortcut(std::u16string_view target, std::u16string_view shor
 // it is given. Always 0; raises `Error` with the object's error number and
 // description when the object cannot be made (kCannotCreateObjectError) or the
 // command cannot be started.
-std::int32_t RunCommand(std::u16string_view commandLine, std::int32_t windowStyle,
+std::int32_t RunCommand(TextView commandLine, std::int32_t windowStyle,
                         bool waitOnReturn);
 
 }  // namespace WIN32API_Library

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "WIN32API_Library/text_view.h"
+
 namespace WIN32API_Library {
 
 // True when the library file loads and exports a routine of that name. The
 // library is loaded for the length of the call only.
-bool DllHasRoutine(std::u16string_view libraryFile, std::u16string_view routine);
+bool DllHasRoutine(TextView libraryFile, TextView routine);
 
 // One synchronous WriteFile / ReadFile of `count` bytes at `buffer` through
 // `file` (no overlapped record): the result is the platform's (nonzero on

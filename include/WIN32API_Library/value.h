@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "WIN32API_Library/text_view.h"
+
 namespace WIN32API_Library {
 
 // A window handle as the platform gives it; 0 means none.
@@ -49,6 +51,12 @@ class Value {
   Value(const char16_t* text) : storage_(std::u16string(text)) {}
   Value(std::u16string text) : storage_(std::move(text)) {}
   Value(std::u16string_view text) : storage_(std::u16string(text)) {}
+  Value(TextView text) : storage_(std::u16string(text)) {}
+#ifdef _WIN32
+  Value(const wchar_t* text) : Value(TextView(text)) {}
+  Value(std::wstring_view text) : Value(TextView(text)) {}
+  Value(const std::wstring& text) : Value(TextView(text)) {}
+#endif
   Value(std::int32_t number) : storage_(number) {}
   Value(std::int16_t number) : storage_(number) {}
   Value(std::uint8_t oneByte) : storage_(oneByte) {}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "WIN32API_Library.h"
@@ -38,6 +39,25 @@ int main() {
   lib::GetExtension(u"C:\\a\\b.txt");
   lib::GetParentFolder(u"C:\\a\\b", false);
   lib::GetLastName(u"C:\\a\\b");
+
+  // The wide forms a Windows program holds its texts in, taken without a copy,
+  // and results given back in them.
+  const std::wstring wide = L"C:\\dir\\a.txt";
+  const std::wstring_view wideView = wide;
+  const std::filesystem::path path = L"C:\\dir\\a.txt";
+  Expect(lib::TextView(wide).data() == reinterpret_cast<const char16_t*>(wide.data()),
+         "TextView of a wide text, no copy");
+  Expect(lib::TextView(path).data() == reinterpret_cast<const char16_t*>(path.c_str()),
+         "TextView of a path, no copy");
+  Expect(lib::GetFileName(L"C:\\dir\\a.txt") == u"a.txt", "a wide literal");
+  Expect(lib::GetFileName(wide) == u"a.txt", "a std::wstring");
+  Expect(lib::GetFileName(wideView) == u"a.txt", "a std::wstring_view");
+  Expect(lib::GetFileName(wide.c_str()) == u"a.txt", "a const wchar_t*");
+  Expect(lib::GetFileName(path) == u"a.txt", "a std::filesystem::path");
+  Expect(lib::ToWide(lib::GetFolderPath(path, false)) == L"C:\\dir", "ToWide");
+  Expect(lib::ToPath(lib::GetParentFolder(wide, false)) == std::filesystem::path(L"C:\\dir"),
+         "ToPath");
+  Expect(lib::Value(L"text") == lib::Value(u"text"), "a wide Value");
 
   // Existing paths.
   Expect(lib::GetExistingPath(u"C:\\", false) == u"C:", "GetExistingPath");
@@ -94,10 +114,10 @@ int main() {
          "OpenFileOrFolder");
 
   // Shell toolkit. The dialogs would wait for a user: they are only linked.
-  using Browse = std::u16string (*)(lib::WindowHandle, std::u16string_view, std::u16string_view,
+  using Browse = std::u16string (*)(lib::WindowHandle, lib::TextView, lib::TextView,
                                     std::uint32_t);
-  using BrowseFromRoot = std::u16string (*)(lib::WindowHandle, std::u16string_view, std::intptr_t,
-                                            std::uint32_t, std::u16string_view);
+  using BrowseFromRoot = std::u16string (*)(lib::WindowHandle, lib::TextView, std::intptr_t,
+                                            std::uint32_t, lib::TextView);
   Browse volatile browse = &lib::BrowseForFolder;
   BrowseFromRoot volatile browseFromRoot = &lib::BrowseForFolderFromRoot;
   Expect(browse != nullptr && browseFromRoot != nullptr, "BrowseForFolder");

@@ -437,8 +437,8 @@ TEST(BufferToText, EveryKindOfValueAndLength) {
 
 struct Twin {
   const char* name;
-  std::u16string (*text)(std::u16string_view);
-  std::int32_t (*raw)(std::u16string_view, std::u16string&, std::int32_t);
+  std::u16string (*text)(TextView);
+  std::int32_t (*raw)(TextView, std::u16string&, std::int32_t);
   std::map<std::string, ScriptedOs::Name> ScriptedOs::*names;
   const char* ansiCall;  // the raw procedures' call, counting ANSI bytes
   const char* wideCall;  // the text procedures' call; confirms each raw answer
