@@ -4,6 +4,7 @@
 #include "WIN32API_Library/find_items.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 #include "WIN32API_Library/existing_path.h"
@@ -25,6 +26,9 @@ namespace win32 = platform::win32;
 constexpr FindHandle kNothingFound = -1;
 constexpr std::size_t kAlternateNameWidth = std::size(FindData{}.cAlternateFileName);
 
+// The one stack of emulated searches of the program, and its guard: a
+// thread works on the table only while it holds the guard.
+std::mutex tableGuard;
 std::optional<std::vector<FindData>> table;  // absent until the first emulated search
 // One more than the largest index the table ever had: every handle the
 // emulation gave out lies below it. The system's search handles are pointers,
@@ -204,34 +208,8 @@ FindHandle FindFirstEmulated(std::u16string_view path, FindData& findData) {
   return FindHandle(h);
 }
 
-}  // namespace
-
-FindHandle FindFirstItem(TextView path, FindData& findData) {
-  const bool inFileSystemFolder =
-      !GetRootName(path).empty() && GetFolderPath(path, false) != GetServerName(path);
-  if (!inFileSystemFolder) return FindFirstEmulated(path, findData);
-
-  // The wide search: its entries come back under their real names, also those
-  // the code page cannot spell, and its pattern is the caller's own.
-  platform::FindDataW found;
-  const FindHandle handle =
-      CurrentOs().FindFirstFileW(platform::SystemPath(CollapseDoubledBackslashes(path)).c_str(),
-                                 &found);
-  if (handle != kNothingFound) findData = FromSystemRecord(found);
-  return handle;
-}
-
-std::int32_t FindNextItem(FindHandle handle, FindData& findData) {
-  if (WasEmulated(handle)) {
-    SetLastError(win32::kErrorInvalidHandle);
-    return 0;
-  }
-  if (!IsEmulated(handle)) {
-    platform::FindDataW found;
-    if (!CurrentOs().FindNextFileW(handle, &found)) return 0;
-    findData = FromSystemRecord(found);
-    return 1;
-  }
+// The next item of the open emulated search `handle`.
+std::int32_t NextEmulated(FindHandle handle, FindData& findData) {
   // Only the newest open search may be advanced: an older one delivers nothing.
   if (FindHandle(NewestHandle((*table)[0])) != handle) {
     SetLastError(win32::kErrorInvalidHandle);
@@ -247,16 +225,56 @@ std::int32_t FindNextItem(FindHandle handle, FindData& findData) {
   return std::int32_t(position);
 }
 
-std::int32_t FindCloseItem(FindHandle handle) {
-  if (WasEmulated(handle)) {
-    SetLastError(win32::kErrorInvalidHandle);
-    return 0;
+}  // namespace
+
+FindHandle FindFirstItem(TextView path, FindData& findData) {
+  const bool inFileSystemFolder =
+      !GetRootName(path).empty() && GetFolderPath(path, false) != GetServerName(path);
+  if (!inFileSystemFolder) {
+    const std::lock_guard guard(tableGuard);
+    return FindFirstEmulated(path, findData);
   }
-  if (!IsEmulated(handle)) return CurrentOs().FindClose(handle) ? 1 : 0;
-  CloseSearch(std::uint32_t(handle));
-  // The result is the newest search left open, 0 when none is: no failure.
-  SetLastError(win32::kErrorSuccess);
-  return std::int32_t(NewestHandle((*table)[0]));
+
+  // The wide search: its entries come back under their real names, also those
+  // the code page cannot spell, and its pattern is the caller's own.
+  platform::FindDataW found;
+  const FindHandle handle =
+      CurrentOs().FindFirstFileW(platform::SystemPath(CollapseDoubledBackslashes(path)).c_str(),
+                                 &found);
+  if (handle != kNothingFound) findData = FromSystemRecord(found);
+  return handle;
+}
+
+std::int32_t FindNextItem(FindHandle handle, FindData& findData) {
+  {
+    const std::lock_guard guard(tableGuard);
+    if (WasEmulated(handle)) {
+      SetLastError(win32::kErrorInvalidHandle);
+      return 0;
+    }
+    if (IsEmulated(handle)) return NextEmulated(handle, findData);
+  }
+  platform::FindDataW found;
+  if (!CurrentOs().FindNextFileW(handle, &found)) return 0;
+  findData = FromSystemRecord(found);
+  return 1;
+}
+
+std::int32_t FindCloseItem(FindHandle handle) {
+  {
+    const std::lock_guard guard(tableGuard);
+    if (WasEmulated(handle)) {
+      SetLastError(win32::kErrorInvalidHandle);
+      return 0;
+    }
+    if (IsEmulated(handle)) {
+      CloseSearch(std::uint32_t(handle));
+      // The result is the newest search left open, 0 when none is: no failure.
+      SetLastError(win32::kErrorSuccess);
+      return std::int32_t(NewestHandle((*table)[0]));
+    }
+  }
+  return CurrentOs().FindClose(handle) ? 1 : 0;
 }
 
 const std::vector<FindData>* FindTable() { return table ? &*table : nullptr; }

@@ -1,5 +1,7 @@
 #include "WIN32API_Library/folder_creation.h"
 
+#include <atomic>
+
 #include "WIN32API_Library/existing_path.h"
 #include "WIN32API_Library/path_parts.h"
 #include "platform/long_paths.h"
@@ -16,7 +18,7 @@ using platform::CurrentOs;
 using platform::SetLastError;
 namespace win32 = platform::win32;
 
-bool pathUsable = false;
+std::atomic<bool> pathUsable = false;
 
 bool OnFixedDrive(std::u16string_view path) {
   const std::u16string root(path.substr(0, 3));
@@ -25,7 +27,7 @@ bool OnFixedDrive(std::u16string_view path) {
 
 }  // namespace
 
-const bool& PathUsable = pathUsable;
+const std::atomic<bool>& PathUsable = pathUsable;
 
 std::u16string MakeFolder(TextView path) {
   if (!GetExistingPath(path, true, 0).empty()) return std::u16string(path);

@@ -1,16 +1,18 @@
 #include "platform/os.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/win32_values.h"
 
 namespace WIN32API_Library::platform {
 namespace {
-Os* installed = nullptr;
+// Installed before a program's threads start, and read by all of them.
+std::atomic<Os*> installed = nullptr;
 }  // namespace
 
 Os& CurrentOs() {
-  if (installed != nullptr) return *installed;
+  if (Os* os = installed.load()) return *os;
 #ifdef _WIN32
   return RealOs();
 #else

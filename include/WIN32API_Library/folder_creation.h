@@ -1,6 +1,7 @@
 // Folder creation and the kind of a path.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,6 @@ std::int32_t GetPathKind(TextView path);
 
 // Whether the last GetPathKind that decided found the path usable; false until
 // then. Only GetPathKind writes it.
-extern const bool& PathUsable;
+extern const std::atomic<bool>& PathUsable;
 
 }  // namespace WIN32API_Library

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -47,6 +48,40 @@ class ForwardingOs : public Os {
 
 #undef TAV_FORWARD
 #undef TAV_FORWARD_VOID
+
+// Passes every call to another Os one call at a time, keeping the reason of a
+// failure for each thread, as the system keeps it: stand-ins that are not
+// made for threads serve several threads so.
+#define TAV_SERIALIZE(Result, Name, Parameters, Arguments, Failure) \
+  Result Name Parameters override {                                 \
+    const std::lock_guard guard(lock_);                             \
+    target_.SetLastError(threadLastError_);                         \
+    Result result = target_.Name Arguments;                         \
+    threadLastError_ = target_.LastError();                         \
+    return result;                                                  \
+  }
+#define TAV_SERIALIZE_VOID(Name, Parameters, Arguments) \
+  void Name Parameters override {                       \
+    const std::lock_guard guard(lock_);                 \
+    target_.Name Arguments;                             \
+  }
+
+class SerializedOs : public Os {
+ public:
+  explicit SerializedOs(Os& target) : target_(target) {}
+
+  TAV_OS_CALLS(TAV_SERIALIZE, TAV_SERIALIZE, TAV_SERIALIZE_VOID)
+  std::uint32_t LastError() override { return threadLastError_; }
+  void SetLastError(std::uint32_t code) override { threadLastError_ = code; }
+
+ private:
+  Os& target_;
+  std::mutex lock_;
+  static inline thread_local std::uint32_t threadLastError_ = 0;
+};
+
+#undef TAV_SERIALIZE
+#undef TAV_SERIALIZE_VOID
 
 // Passes every call on, as if the running program were `programPath`: a test
 // runs a routine that works beside the program in a folder of its choosing.

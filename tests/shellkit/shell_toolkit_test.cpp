@@ -160,7 +160,7 @@ TEST(BrowseForFolder, DescribesTheDialogSelectsTheStartFolderAndFreesTheItem) {
     EXPECT_EQ(Printable(info.title), Printable(title));
     EXPECT_EQ(info.flags, flags);
     EXPECT_EQ(info.callback, &BrowseCallback);
-    EXPECT_EQ(info.callbackData, 0);
+    EXPECT_NE(info.callbackData, 0) << "the dialog's own start folder";
     // The start folder with BFFM_SETSELECTIONW, its path flag set; the other
     // message is ignored; the callback always answers 0.
     EXPECT_EQ(dialog.sent, std::vector<std::string>{"31312 1127 1 " + Utf8(start)});
