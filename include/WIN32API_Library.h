@@ -1,8 +1,20 @@
 // WIN32API_Library: the path, file and shell toolkits. Every procedure lives in
-// namespace WIN32API_Library; texts are std::u16string (16-bit code units).
-// A program needs only this folder on its include path, and links the library
-// with shlwapi, shell32, ole32, oleaut32 and uuid (the network calls are bound
-// at run time from the system folder).
+// namespace WIN32API_Library; texts are std::u16string (16-bit code units),
+// and a procedure takes a text or path as a TextView: on Windows a wide text,
+// a wide literal or a std::filesystem::path as well (text_view.h). A program
+// needs only this folder on its include path, and links the library with
+// shlwapi, shell32, ole32, oleaut32 and uuid (the network calls are bound at
+// run time from the system folder).
+//
+// Threads: every procedure may be called from several threads at once. What
+// the procedures share is guarded: the find emulation's one stack of searches
+// is the program's, not a thread's, so closing an older search cuts the newer
+// ones of every thread (a cut search's handle then answers 0, "invalid
+// handle"); PathUsable tells the last GetPathKind of any thread; each folder
+// dialog selects the start folder it was given, and BrowseStartPath holds the
+// one given last. Read FindTable()'s table only while no other thread uses the
+// find procedures, and BrowseStartPath only from the one thread that opens
+// dialogs. GetLastError() is per thread, as the system keeps it.
 //
 // Names reach the system through its wide calls, so every name the file
 // system holds is found, made, opened and read as it is, whatever the system

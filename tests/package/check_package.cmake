@@ -7,7 +7,8 @@
 #               must hold the package and nothing else; found there
 #   build-tree  found in BUILD_DIR itself, nothing installed
 #   subfolder   the source tree taken in with add_subdirectory, which must bring
-#               the library alone: no tool, tests, benchmarks or GoogleTest
+#               the library alone: no tool, tests, benchmarks, GoogleTest or
+#               install rules
 #
 # The consumer is built with the build's own toolchain file and build type.
 # With -DPRESET=name, BUILD_DIR is first configured from the source tree with
@@ -89,10 +90,15 @@ function(check_targets)
     list(APPEND names ${name})
   endforeach()
   list(SORT names)
-  set(expected WIN32API_Library library_consumer)
+  set(expected WIN32API_Library library_consumer readme_example)
   if(NOT names STREQUAL expected)
     message(FATAL_ERROR "taken in as a subfolder, the tree brings more than the library: "
                         "${names}")
+  endif()
+  # Nor does it install anything into the project's install unless asked.
+  file(READ ${consumer_build}/WIN32API_Library/cmake_install.cmake install_rules)
+  if(install_rules MATCHES "WIN32API_LibraryTargets|libWIN32API_Library")
+    message(FATAL_ERROR "taken in as a subfolder, the tree adds install rules of its own")
   endif()
 endfunction()
 
@@ -135,4 +141,5 @@ run(${CMAKE_COMMAND} --build ${consumer_build} -j 2)
 
 if(RUN)
   run(${RUN} ${consumer_build}/library_consumer.exe)
+  run(${RUN} ${consumer_build}/readme_example.exe)
 endif()
