@@ -78,14 +78,14 @@ class StepTimingOs : public ForwardingOs {
     const Timed timed(*this, #Name);                           \
     return target().Name Arguments;                            \
   }
-#define TAV_TIME_VOID(Name, Parameters, Arguments) \
-  void Name Parameters override {                  \
-    const Timed timed(*this, #Name);               \
-    target().Name Arguments;                       \
+#define TAV_TIME_SURE(Result, Name, Parameters, Arguments) \
+  Result Name Parameters override {                          \
+    const Timed timed(*this, #Name);                         \
+    return target().Name Arguments;                          \
   }
-  TAV_OS_CALLS(TAV_TIME, TAV_TIME, TAV_TIME_VOID)
+  TAV_OS_CALLS(TAV_TIME, TAV_TIME, TAV_TIME_SURE)
 #undef TAV_TIME
-#undef TAV_TIME_VOID
+#undef TAV_TIME_SURE
 
  private:
   class Timed {

@@ -55,13 +55,14 @@ class AutomationObject {
 
 #define TAV_OS_DECLARE(Result, Name, Parameters, Arguments, Failure) \
   [[nodiscard]] virtual Result Name Parameters = 0;
-#define TAV_OS_DECLARE_VOID(Name, Parameters, Arguments) virtual void Name Parameters = 0;
+#define TAV_OS_DECLARE_SURE(Result, Name, Parameters, Arguments) \
+  virtual Result Name Parameters = 0;
 
 class Os {
  public:
   virtual ~Os() = default;
 
-  TAV_OS_CALLS(TAV_OS_DECLARE, TAV_OS_DECLARE, TAV_OS_DECLARE_VOID)
+  TAV_OS_CALLS(TAV_OS_DECLARE, TAV_OS_DECLARE, TAV_OS_DECLARE_SURE)
 
   // The reason of the last failure on this thread (GetLastError) and its
   // setter (SetLastError). Not calls that fail: where the reason lives.
@@ -70,15 +71,20 @@ class Os {
 };
 
 #undef TAV_OS_DECLARE
-#undef TAV_OS_DECLARE_VOID
+#undef TAV_OS_DECLARE_SURE
 
 // The names of all calls of the seam, in the order of the list.
 #define TAV_OS_NAME(Result, Name, Parameters, Arguments, Failure) #Name,
-#define TAV_OS_NAME_VOID(Name, Parameters, Arguments) #Name,
+#define TAV_OS_NAME_SURE(Result, Name, Parameters, Arguments) #Name,
+#define TAV_OS_NO_NAME(Result, Name, Parameters, Arguments, Failure)
 inline constexpr const char* kOsCallNames[] = {
-    TAV_OS_CALLS(TAV_OS_NAME, TAV_OS_NAME, TAV_OS_NAME_VOID)};
+    TAV_OS_CALLS(TAV_OS_NAME, TAV_OS_NAME, TAV_OS_NAME_SURE)};
+// The names of the calls that cannot fail.
+inline constexpr const char* kOsSureCallNames[] = {
+    TAV_OS_CALLS(TAV_OS_NO_NAME, TAV_OS_NO_NAME, TAV_OS_NAME_SURE)};
 #undef TAV_OS_NAME
-#undef TAV_OS_NAME_VOID
+#undef TAV_OS_NAME_SURE
+#undef TAV_OS_NO_NAME
 
 // The Os every library procedure uses. On Windows it is the real one unless a
 // test has installed another; elsewhere a stand-in must be installed first.

@@ -1,25 +1,32 @@
-// Every call of the OS seam, once, grouped by concern. A call is declared here
-// and implemented for Windows in platform/win32/; the interface (os.h) and
-// every stand-in (platform/standin/) are made from this list, so adding a call
-// touches nothing else.
+// Every call of the OS seam, once, grouped by concern. The interface (os.h),
+// the Windows implementation's declarations (platform/win32/) and every
+// stand-in (platform/standin/) are made from this list. Adding a call takes a
+// line here, its Win32 body in platform/win32/, and a row in the table of
+// failure reasons (tests/platform/failure_reasons_wine_test.cpp), which
+// fails until the call has one.
 //
 //   CALL(result, Name, (parameters), (argument names), failure)
 //   RELEASE(...)        the same, for a call that releases what another call
 //                       acquired: a stand-in that fails it still lets it release
-//   VOID_CALL(Name, (parameters), (argument names))
-//                       a call that cannot fail
+//   SURE_CALL(result, Name, (parameters), (argument names))
+//                       a call that cannot fail: no stand-in fails it
 //
 // `failure` is what the call answers when it fails: the value Windows gives,
 // with any output it clears. It may use `code`, the reason of the failure
 // (the network calls answer with it).
 //
-// Names are those of the Win32 calls they stand for, always with their A or W
-// suffix: <windows.h> turns the bare names into macros.
+// A call that stands for a Win32 call has its name, always with the A or W
+// suffix where it has one (<windows.h> turns the bare names into macros). The
+// seam's own calls, each a few Win32 calls or one with a fixed information
+// class, have names of their own, none of them a Win32 name: AnsiFromText,
+// TextFromAnsi, GetFileAttributesByHandle, SetFileAttributesByHandle,
+// DeleteFileByHandle, MoveFileByHandle, CreateAutomationObject,
+// ProcessPendingEvents, FreeItemIdList.
 #pragma once
 
 // The system's ANSI code page, where a contract is about its bytes, and texts
 // compared or matched as the platform does for the user.
-#define TAV_OS_TEXT_CALLS(CALL, VOID_CALL)                                                    \
+#define TAV_OS_TEXT_CALLS(CALL, SURE_CALL)                                                    \
   /* Text to the code page and back, refusing (none) what it cannot spell. */                \
   CALL(std::optional<std::string>, AnsiFromText, (std::u16string_view text), (text),          \
        std::nullopt)                                                                          \
@@ -30,7 +37,7 @@
   CALL(bool, PathMatchSpecW, (const char16_t* name, const char16_t* spec), (name, spec), false)
 
 // File names, attributes, files and the system's search.
-#define TAV_OS_FILE_CALLS(CALL, VOID_CALL)                                                    \
+#define TAV_OS_FILE_CALLS(CALL, SURE_CALL)                                                    \
   /* The ANSI name calls count bytes of the code page: ShortPathName and LongPathName. */    \
   CALL(std::uint32_t, GetShortPathNameA, (const char* path, char* buffer, std::uint32_t size), \
        (path, buffer, size), 0)                                                               \
@@ -103,19 +110,19 @@
   CALL(std::uint32_t, GetModuleFileNameW, (char16_t* buffer, std::uint32_t size),             \
        (buffer, size), 0)
 
-#define TAV_OS_TIME_CALLS(CALL, VOID_CALL)                                                    \
+#define TAV_OS_TIME_CALLS(CALL, SURE_CALL)                                                    \
   CALL(bool, FileTimeToSystemTime, (const FileTime* in, SystemTime* out), (in, out), false)    \
   /* Refused, `out` keeps its value. */                                                       \
   CALL(bool, SystemTimeToFileTime, (const SystemTime* in, FileTime* out), (in, out), false)    \
   CALL(bool, FileTimeToLocalFileTime, (const FileTime* in, FileTime* out), (in, out), false)   \
   CALL(bool, LocalFileTimeToFileTime, (const FileTime* in, FileTime* out), (in, out), false)   \
   /* Milliseconds since start-up, for bounded retries. */                                     \
-  CALL(std::uint64_t, GetTickCount64, (), (), 0)                                              \
+  SURE_CALL(std::uint64_t, GetTickCount64, (), ())                                              \
   /* The thread waits that long between the tries of a retry. */                              \
-  VOID_CALL(Sleep, (std::uint32_t milliseconds), (milliseconds))
+  SURE_CALL(void, Sleep, (std::uint32_t milliseconds), (milliseconds))
 
 // Settings files (the private-profile calls).
-#define TAV_OS_SETTINGS_CALLS(CALL, VOID_CALL)                                                \
+#define TAV_OS_SETTINGS_CALLS(CALL, SURE_CALL)                                                \
   /* The count copied; `buffer` always ends with a NUL. */                                    \
   CALL(std::uint32_t, GetPrivateProfileStringW,                                               \
        (const char16_t* section, const char16_t* key, const char16_t* fallback,               \
@@ -131,14 +138,14 @@
        (section, key, value, file), false)
 
 // Libraries loaded by name.
-#define TAV_OS_MODULE_CALLS(CALL, VOID_CALL)                                                  \
+#define TAV_OS_MODULE_CALLS(CALL, SURE_CALL)                                                  \
   CALL(Handle, LoadLibraryW, (const char16_t* file), (file), 0)                               \
   /* The routine's address as a number, 0 when there is none. Export names are bytes. */     \
   CALL(std::uintptr_t, GetProcAddress, (Handle module, const char* routine), (module, routine), \
        0)
 
 // The network's names (mpr). The calls answer with their reason, 0 for success.
-#define TAV_OS_NETWORK_CALLS(CALL, VOID_CALL)                                                 \
+#define TAV_OS_NETWORK_CALLS(CALL, SURE_CALL)                                                 \
   CALL(std::uint32_t, WNetOpenEnumW,                                                          \
        (std::uint32_t scope, std::uint32_t type, std::uint32_t usage,                         \
         const NetResourceW* request, Handle* enumeration),                                    \
@@ -148,7 +155,7 @@
        (enumeration, count, buffer, size), code)
 
 // The shell: special folders, the folder dialog, automation objects.
-#define TAV_OS_SHELL_CALLS(CALL, VOID_CALL)                                                   \
+#define TAV_OS_SHELL_CALLS(CALL, SURE_CALL)                                                   \
   /* `buffer` holds 260 code units. */                                                        \
   CALL(bool, SHGetSpecialFolderPathW,                                                         \
        (WindowHandle owner, char16_t* buffer, int folder, bool create),                       \
@@ -163,7 +170,7 @@
        (std::u16string_view progId), (progId), nullptr)
 
 // The window system.
-#define TAV_OS_WINDOW_CALLS(CALL, VOID_CALL)                                                  \
+#define TAV_OS_WINDOW_CALLS(CALL, SURE_CALL)                                                  \
   CALL(std::intptr_t, SendMessageW,                                                           \
        (WindowHandle window, std::uint32_t message, std::uintptr_t wParam,                    \
         std::intptr_t lParam),                                                                \
@@ -173,24 +180,24 @@
        (WindowHandle owner, const char16_t* text, const char16_t* caption, std::uint32_t style), \
        (owner, text, caption, style), 0)                                                      \
   /* Handles the window events waiting for this thread, then returns. */                      \
-  VOID_CALL(ProcessPendingEvents, (), ())
+  SURE_CALL(void, ProcessPendingEvents, (), ())
 
 // What another call acquired, released.
-#define TAV_OS_RELEASE_CALLS(RELEASE, VOID_CALL)                                              \
+#define TAV_OS_RELEASE_CALLS(RELEASE, SURE_CALL)                                              \
   RELEASE(bool, CloseHandle, (Handle object), (object), false)                                \
   RELEASE(bool, FindClose, (Handle find), (find), false)                                      \
   RELEASE(std::uint32_t, WNetCloseEnum, (Handle enumeration), (enumeration), code)            \
   RELEASE(bool, FreeLibrary, (Handle module), (module), false)                                \
   /* The shell allocator's free; null is accepted. */                                         \
-  VOID_CALL(FreeItemIdList, (void* itemIdList), (itemIdList))
+  SURE_CALL(void, FreeItemIdList, (void* itemIdList), (itemIdList))
 
-#define TAV_OS_CALLS(CALL, RELEASE, VOID_CALL) \
-  TAV_OS_TEXT_CALLS(CALL, VOID_CALL)           \
-  TAV_OS_FILE_CALLS(CALL, VOID_CALL)           \
-  TAV_OS_TIME_CALLS(CALL, VOID_CALL)           \
-  TAV_OS_SETTINGS_CALLS(CALL, VOID_CALL)       \
-  TAV_OS_MODULE_CALLS(CALL, VOID_CALL)         \
-  TAV_OS_NETWORK_CALLS(CALL, VOID_CALL)        \
-  TAV_OS_SHELL_CALLS(CALL, VOID_CALL)          \
-  TAV_OS_WINDOW_CALLS(CALL, VOID_CALL)         \
-  TAV_OS_RELEASE_CALLS(RELEASE, VOID_CALL)
+#define TAV_OS_CALLS(CALL, RELEASE, SURE_CALL) \
+  TAV_OS_TEXT_CALLS(CALL, SURE_CALL)           \
+  TAV_OS_FILE_CALLS(CALL, SURE_CALL)           \
+  TAV_OS_TIME_CALLS(CALL, SURE_CALL)           \
+  TAV_OS_SETTINGS_CALLS(CALL, SURE_CALL)       \
+  TAV_OS_MODULE_CALLS(CALL, SURE_CALL)         \
+  TAV_OS_NETWORK_CALLS(CALL, SURE_CALL)        \
+  TAV_OS_SHELL_CALLS(CALL, SURE_CALL)          \
+  TAV_OS_WINDOW_CALLS(CALL, SURE_CALL)         \
+  TAV_OS_RELEASE_CALLS(RELEASE, SURE_CALL)

@@ -174,10 +174,12 @@ Handle WindowsLengthRulesOs::LoadLibraryW(const char16_t* file) {
 
 // ---- RecordingOs -------------------------------------------------------------
 
-std::optional<Fault> RecordingOs::Enter(const char* function, std::vector<std::string> args) {
+std::optional<Fault> RecordingOs::Enter(const char* function, std::vector<std::string> args,
+                                        bool canFail) {
   const int nth = seen_[function]++;
   const int index = int(calls_.size());
   calls_.push_back({function, std::move(args), false});
+  if (!canFail) return std::nullopt;
   for (const Fault& f : faults_) {
     const bool anyFunction = f.function.empty();
     if (!anyFunction && f.function != function) continue;

@@ -30,15 +30,15 @@ namespace WIN32API_Library::platform {
 
 #define TAV_FORWARD(Result, Name, Parameters, Arguments, Failure) \
   Result Name Parameters override { return target_.Name Arguments; }
-#define TAV_FORWARD_VOID(Name, Parameters, Arguments) \
-  void Name Parameters override { target_.Name Arguments; }
+#define TAV_FORWARD_SURE(Result, Name, Parameters, Arguments) \
+  Result Name Parameters override { return target_.Name Arguments; }
 
 class ForwardingOs : public Os {
  public:
   explicit ForwardingOs(Os& target) : target_(target) {}
   Os& target() { return target_; }
 
-  TAV_OS_CALLS(TAV_FORWARD, TAV_FORWARD, TAV_FORWARD_VOID)
+  TAV_OS_CALLS(TAV_FORWARD, TAV_FORWARD, TAV_FORWARD_SURE)
   std::uint32_t LastError() override { return target_.LastError(); }
   void SetLastError(std::uint32_t code) override { target_.SetLastError(code); }
 
@@ -47,7 +47,7 @@ class ForwardingOs : public Os {
 };
 
 #undef TAV_FORWARD
-#undef TAV_FORWARD_VOID
+#undef TAV_FORWARD_SURE
 
 // Passes every call to another Os one call at a time, keeping the reason of a
 // failure for each thread, as the system keeps it: stand-ins that are not
@@ -60,17 +60,17 @@ class ForwardingOs : public Os {
     threadLastError_ = target_.LastError();                         \
     return result;                                                  \
   }
-#define TAV_SERIALIZE_VOID(Name, Parameters, Arguments) \
-  void Name Parameters override {                       \
-    const std::lock_guard guard(lock_);                 \
-    target_.Name Arguments;                             \
+#define TAV_SERIALIZE_SURE(Result, Name, Parameters, Arguments) \
+  Result Name Parameters override {                                \
+    const std::lock_guard guard(lock_);                            \
+    return target_.Name Arguments;                                 \
   }
 
 class SerializedOs : public Os {
  public:
   explicit SerializedOs(Os& target) : target_(target) {}
 
-  TAV_OS_CALLS(TAV_SERIALIZE, TAV_SERIALIZE, TAV_SERIALIZE_VOID)
+  TAV_OS_CALLS(TAV_SERIALIZE, TAV_SERIALIZE, TAV_SERIALIZE_SURE)
   std::uint32_t LastError() override { return threadLastError_; }
   void SetLastError(std::uint32_t code) override { threadLastError_ = code; }
 
@@ -81,7 +81,7 @@ class SerializedOs : public Os {
 };
 
 #undef TAV_SERIALIZE
-#undef TAV_SERIALIZE_VOID
+#undef TAV_SERIALIZE_SURE
 
 // Passes every call on, as if the running program were `programPath`: a test
 // runs a routine that works beside the program in a folder of its choosing.
@@ -185,18 +185,18 @@ std::vector<std::string> DescribeArguments(const auto&... arguments);
 
 #define TAV_RECORD(Result, Name, Parameters, Arguments, Failure)                             \
   Result Name Parameters override {                                                          \
-    return Invoke<Result>(#Name, &Os::Name, std::forward_as_tuple Arguments, false,           \
+    return Invoke<Result>(#Name, &Os::Name, std::forward_as_tuple Arguments, Kind::Fails,     \
                           [&]([[maybe_unused]] std::uint32_t code) -> Result { return Failure; }); \
   }
 #define TAV_RECORD_RELEASE(Result, Name, Parameters, Arguments, Failure)                     \
   Result Name Parameters override {                                                          \
-    return Invoke<Result>(#Name, &Os::Name, std::forward_as_tuple Arguments, true,            \
+    return Invoke<Result>(#Name, &Os::Name, std::forward_as_tuple Arguments, Kind::Releases,  \
                           [&]([[maybe_unused]] std::uint32_t code) -> Result { return Failure; }); \
   }
-#define TAV_RECORD_VOID(Name, Parameters, Arguments)                                \
-  void Name Parameters override {                                                   \
-    Invoke<void>(#Name, &Os::Name, std::forward_as_tuple Arguments, true,            \
-                 [](std::uint32_t) {});                                             \
+#define TAV_RECORD_SURE(Result, Name, Parameters, Arguments)                        \
+  Result Name Parameters override {                                                 \
+    return Invoke<Result>(#Name, &Os::Name, std::forward_as_tuple Arguments,         \
+                          Kind::CannotFail, [](std::uint32_t) { return Result(); }); \
   }
 
 class RecordingOs : public Os {
@@ -211,7 +211,7 @@ class RecordingOs : public Os {
   // The texts of the message boxes, which are answered OK and not shown.
   const std::vector<std::u16string>& messages() const { return messages_; }
 
-  TAV_OS_CALLS(TAV_RECORD, TAV_RECORD_RELEASE, TAV_RECORD_VOID)
+  TAV_OS_CALLS(TAV_RECORD, TAV_RECORD_RELEASE, TAV_RECORD_SURE)
   std::uint32_t LastError() override { return catcher_.LastError(); }
   void SetLastError(std::uint32_t code) override { catcher_.SetLastError(code); }
 
@@ -226,15 +226,19 @@ class RecordingOs : public Os {
     RecordingOs& owner_;
   };
 
-  // Records the call; returns the fault to apply to it, if any.
-  std::optional<Fault> Enter(const char* function, std::vector<std::string> args);
+  enum class Kind { Fails, Releases, CannotFail };
+
+  // Records the call; returns the fault to apply to it, if any (never one to
+  // a call that cannot fail).
+  std::optional<Fault> Enter(const char* function, std::vector<std::string> args, bool canFail);
 
   template <class Result, class Call, class Arguments, class Failure>
-  Result Invoke(const char* function, Call call, Arguments arguments, bool releases,
+  Result Invoke(const char* function, Call call, Arguments arguments, Kind kind,
                 Failure failure) {
     const std::optional<Fault> fault = Enter(
         function,
-        std::apply([](const auto&... a) { return standin::DescribeArguments(a...); }, arguments));
+        std::apply([](const auto&... a) { return standin::DescribeArguments(a...); }, arguments),
+        kind != Kind::CannotFail);
     Os& target = catcher_;
     const auto forward = [&] {
       return std::apply([&](auto&&... a) { return (target.*call)(a...); }, arguments);
@@ -246,7 +250,7 @@ class RecordingOs : public Os {
       if (fault->kind == FaultKind::Short) {
         return std::apply([&](auto&&... a) { return MoveFewer(target, call, a...); }, arguments);
       }
-      if (releases) (void)forward();
+      if (kind == Kind::Releases) (void)forward();
       target.SetLastError(fault->code);
       return failure(fault->code);
     }
@@ -272,7 +276,7 @@ class RecordingOs : public Os {
 
 #undef TAV_RECORD
 #undef TAV_RECORD_RELEASE
-#undef TAV_RECORD_VOID
+#undef TAV_RECORD_SURE
 
 #define TAV_REFUSE(Result, Name, Parameters, Arguments, Failure) \
   Result Name Parameters override {                               \
@@ -280,12 +284,15 @@ class RecordingOs : public Os {
     [[maybe_unused]] const std::uint32_t code = Refused();        \
     return Failure;                                               \
   }
-#define TAV_REFUSE_VOID(Name, Parameters, Arguments) \
-  void Name Parameters override { (void)std::forward_as_tuple Arguments; }
+#define TAV_REFUSE_SURE(Result, Name, Parameters, Arguments) \
+  Result Name Parameters override {                            \
+    (void)std::forward_as_tuple Arguments;                     \
+    return Result();                                           \
+  }
 
 class RefusingOs : public Os {
  public:
-  TAV_OS_CALLS(TAV_REFUSE, TAV_REFUSE, TAV_REFUSE_VOID)
+  TAV_OS_CALLS(TAV_REFUSE, TAV_REFUSE, TAV_REFUSE_SURE)
   std::uint32_t LastError() override { return lastError_; }
   void SetLastError(std::uint32_t code) override { lastError_ = code; }
 
@@ -297,7 +304,7 @@ class RefusingOs : public Os {
 };
 
 #undef TAV_REFUSE
-#undef TAV_REFUSE_VOID
+#undef TAV_REFUSE_SURE
 
 // A scripted machine. Paths are looked up exactly as passed, in UTF-8.
 // Its toy ANSI code page is Latin-1 (code units above 0xFF cannot be spelled),

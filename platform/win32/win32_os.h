@@ -11,17 +11,18 @@ namespace WIN32API_Library::platform {
 
 #define TAV_WIN32_DECLARE(Result, Name, Parameters, Arguments, Failure) \
   Result Name Parameters override;
-#define TAV_WIN32_DECLARE_VOID(Name, Parameters, Arguments) void Name Parameters override;
+#define TAV_WIN32_DECLARE_SURE(Result, Name, Parameters, Arguments) \
+  Result Name Parameters override;
 
 class Win32Os final : public Os {
  public:
-  TAV_OS_CALLS(TAV_WIN32_DECLARE, TAV_WIN32_DECLARE, TAV_WIN32_DECLARE_VOID)
+  TAV_OS_CALLS(TAV_WIN32_DECLARE, TAV_WIN32_DECLARE, TAV_WIN32_DECLARE_SURE)
   std::uint32_t LastError() override { return ::GetLastError(); }
   void SetLastError(std::uint32_t code) override { ::SetLastError(code); }
 };
 
 #undef TAV_WIN32_DECLARE
-#undef TAV_WIN32_DECLARE_VOID
+#undef TAV_WIN32_DECLARE_SURE
 
 inline HANDLE ToWin(Handle h) { return reinterpret_cast<HANDLE>(h); }
 inline Handle FromWin(HANDLE h) { return reinterpret_cast<Handle>(h); }

@@ -578,8 +578,8 @@ TEST(SeamFaults, EveryCallFailingLeavesTheReasonACallerReads) {
   }
 
   // Every call of the seam has a case, but those that cannot fail.
-  const std::set<std::string> cannotFail = {"GetTickCount64", "ProcessPendingEvents", "Sleep",
-                                            "FreeItemIdList"};
+  const std::set<std::string> cannotFail(std::begin(platform::kOsSureCallNames),
+                                         std::end(platform::kOsSureCallNames));
   for (const char* call : platform::kOsCallNames) {
     EXPECT_TRUE(failed.count(call) || cannotFail.count(call)) << call << " has no case";
   }
