@@ -20,11 +20,13 @@
 #include "platform/os.h"
 #include "platform/standin/standin_os.h"
 #include "tests/support/printable.h"
+#include "tests/support/reasons.h"
 #include "tests/support/scripted_network.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::kNoReasonLeft;
 using checks::Printable;
 using checks::ScriptedNetworkOs;
 using fuzzing::BrokenPromises;
@@ -74,8 +76,6 @@ constexpr int kNameCount = int(sizeof kNames / sizeof kNames[0]);
 const std::string kOverlongName(9000, 'L');
 // The size of the entry buffer first handed to the platform.
 constexpr std::uint32_t kEntrySize = 16 * 1024;
-// What the caller would read had the procedure left no reason at all.
-constexpr std::uint32_t kNoReasonLeft = 0xDEADBEEF;
 constexpr std::uint32_t kNoMoreItems = 259;
 
 std::string AnyName(FuzzedDataProvider& in) {

@@ -48,12 +48,6 @@ struct FileHandleTraits {
   static constexpr bool kReleasesNone = false;
   static void Release(Value h) { (void)CurrentOs().CloseHandle(h); }
 };
-struct FindHandleTraits {
-  using Value = Handle;
-  static constexpr Value kNone = kInvalidHandle;
-  static constexpr bool kReleasesNone = false;
-  static void Release(Value h) { (void)CurrentOs().FindClose(h); }
-};
 struct NetworkEnumerationTraits {
   using Value = Handle;
   static constexpr Value kNone = 0;
@@ -76,7 +70,6 @@ struct ItemIdListTraits {
 };
 
 using UniqueFile = Unique<FileHandleTraits>;
-using UniqueFind = Unique<FindHandleTraits>;
 using UniqueNetworkEnumeration = Unique<NetworkEnumerationTraits>;
 using UniqueModule = Unique<ModuleTraits>;
 using UniqueItemIdList = Unique<ItemIdListTraits>;

@@ -31,7 +31,7 @@ void GetFileTimeDate(TextView path, double& date, std::int32_t flags);
 // date value that has no file time (before any file is opened).
 std::int32_t SetFileTimeDate(TextView path, double localDate, std::int32_t flags);
 
-// CreateFileA for a file or a folder (backup semantics are added for a
+// CreateFileW for a file or a folder (backup semantics are added for a
 // folder); never creates anything, since a path without attributes gives -1.
 // `securityAttributes` is a SECURITY_ATTRIBUTES pointer value and
 // `templateFile` a handle, each 0 for none. Returns the handle, which the

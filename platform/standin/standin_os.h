@@ -161,7 +161,8 @@ enum class FaultKind {
   Fail,   // the call fails as Win32 reports failure, leaving `code` as the reason;
           // a call that releases still releases
   Short,  // a call that moves bytes (ReadFile, WriteFile) moves one byte less
-          // than asked and reports success; any other call runs as asked
+          // than asked and reports success; any other call runs as asked and
+          // is recorded as not failed
 };
 
 // A reason of failure that no system call gives (the customer bit of system
@@ -248,6 +249,8 @@ class RecordingOs : public Os {
     } else {
       if (!fault) return forward();
       if (fault->kind == FaultKind::Short) {
+        // A call that moves no bytes runs as asked, and did not fail.
+        if constexpr (!kMovesBytes<Call>) calls_.back().failed = false;
         return std::apply([&](auto&&... a) { return MoveFewer(target, call, a...); }, arguments);
       }
       if (kind == Kind::Releases) (void)forward();
@@ -255,6 +258,11 @@ class RecordingOs : public Os {
       return failure(fault->code);
     }
   }
+
+  template <class Call>
+  static constexpr bool kMovesBytes =
+      std::is_same_v<Call, bool (Os::*)(Handle, void*, std::uint32_t, std::uint32_t*)> ||
+      std::is_same_v<Call, bool (Os::*)(Handle, const void*, std::uint32_t, std::uint32_t*)>;
 
   // One byte less for the calls that move bytes; any other call as asked.
   template <class Buffer>

@@ -338,7 +338,11 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
   wchar_t path[MAX_PATH];
   const UINT n = ::GetSystemDirectoryW(path, MAX_PATH);
   const size_t nameLength = ::lstrlenW(name);
-  if (n == 0 || n + 1 + nameLength >= MAX_PATH) return nullptr;
+  if (n == 0) return nullptr;  // the folder query's reason stands
+  if (n + 1 + nameLength >= MAX_PATH) {
+    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
   path[n] = L'\\';
   ::lstrcpyW(path + n + 1, name);
   return ::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

@@ -14,10 +14,12 @@
 #include "platform/standin/standin_os.h"
 #include "platform/win32_values.h"
 #include "tests/support/printable.h"
+#include "tests/support/reasons.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::kNoReasonLeft;
 using namespace std::string_literals;
 using checks::Printable;
 using platform::Fault;
@@ -37,8 +39,6 @@ constexpr std::uint32_t Drive(char letter) { return 1u << (letter - 'A'); }
 constexpr std::uint32_t kFolderAttributes = 0x10;
 constexpr std::uint32_t kFileAttributes = 0x20;
 constexpr WindowHandle kWindow = 0x1234;
-// What the caller would read had the procedure left no reason at all.
-constexpr std::uint32_t kNoReasonLeft = 0xDEADBEEF;
 
 // What the scripted platform answers for a name, with the count it computes.
 ScriptedOs::Name Answer(std::string name) { return {std::move(name), std::nullopt}; }

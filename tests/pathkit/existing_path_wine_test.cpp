@@ -13,12 +13,14 @@
 #include "platform/standin/standin_os.h"
 #include "tests/pathkit/names_beyond_code_page.h"
 #include "tests/support/printable.h"
+#include "tests/support/reasons.h"
 #include "tests/support/scratch_files.h"
 #include "tests/support/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::kNoReasonLeft;
 using checks::Wide;
 using checks::Widen;
 using checks::OnDiskFormOf;
@@ -112,8 +114,6 @@ class RealFileSystem : public ::testing::Test {
     }
   }
 
-  // What the caller would read had the procedure left no reason at all.
-  static constexpr DWORD kNoReasonLeft = 0xDEADBEEF;
   static inline std::u16string root_, plain_, plainFile_, longFolder_, longFile_, dbcsFolder_,
       found_, absent_;
 };

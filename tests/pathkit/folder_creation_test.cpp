@@ -13,10 +13,12 @@
 #include "platform/standin/standin_os.h"
 #include "platform/win32_values.h"
 #include "tests/support/printable.h"
+#include "tests/support/reasons.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::kNoReasonLeft;
 using checks::Printable;
 using platform::FaultKind;
 using platform::RecordingOs;
@@ -28,8 +30,6 @@ namespace win32 = platform::win32;
 constexpr std::uint32_t kFixed = 3, kCdRom = 5, kNoRoot = 1;
 constexpr std::uint32_t kNormal = 0x80, kReadOnly = 0x01, kFolder = 0x10;
 constexpr std::uint32_t kErrorAlreadyExists = 183;
-// What the caller would read had the procedure left no reason at all.
-constexpr std::uint32_t kNoReasonLeft = 0xDEADBEEF;
 
 std::string WithoutTrailingSeparators(std::string s) {
   while (!s.empty() && (s.back() == '\\' || s.back() == '/')) s.pop_back();

@@ -12,12 +12,14 @@
 #include "platform/standin/standin_os.h"
 #include "tests/pathkit/names_beyond_code_page.h"
 #include "tests/support/printable.h"
+#include "tests/support/reasons.h"
 #include "tests/support/scratch_files.h"
 #include "tests/support/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::kNoReasonLeft;
 using checks::Wide;
 using checks::Widen;
 using checks::OnDiskFormOf;
@@ -31,8 +33,6 @@ bool ExistsOnDisk(const std::u16string& path) {
   return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES;
 }
 
-// What the caller would read had the procedure left no reason at all.
-constexpr DWORD kNoReasonLeft = 0xDEADBEEF;
 
 // The names directly in a folder, "." and ".." left out; folders end in "\".
 std::set<std::u16string> EntriesOf(const std::u16string& folder) {

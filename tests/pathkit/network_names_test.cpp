@@ -13,11 +13,13 @@
 #include "WIN32API_Library/existing_path.h"
 #include "platform/win32_values.h"
 #include "tests/support/printable.h"
+#include "tests/support/reasons.h"
 #include "tests/support/scripted_network.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::kNoReasonLeft;
 using namespace std::string_literals;
 using checks::List;
 using checks::Printable;
@@ -34,8 +36,6 @@ namespace win32 = platform::win32;
 constexpr std::uint32_t kBadNetName = 67;
 constexpr std::uint32_t kMoreData = 234;
 constexpr std::uint32_t kUnexpectedNetworkError = 59;
-// What the caller would read had the procedure left no reason at all.
-constexpr std::uint32_t kNoReasonLeft = 0xDEADBEEF;
 
 // Two providers:
 //   NetA   WORKGROUP (\\PC1, \\PC2), DOMAIN1 (\\SRV), \\SRV (its shares)

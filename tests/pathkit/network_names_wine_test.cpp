@@ -20,9 +20,12 @@
 #include "platform/os.h"
 #include "platform/standin/standin_os.h"
 #include "tests/support/printable.h"
+#include "tests/support/reasons.h"
 
 namespace WIN32API_Library {
 namespace {
+
+using checks::kNoReasonLeft;
 
 // The seam's records are read where the platform wrote its own.
 static_assert(sizeof(platform::NetResourceW) == sizeof(NETRESOURCEW));
@@ -48,8 +51,6 @@ const std::u16string kKatakanaServer = u"\\\\" + std::u16string(300, u'\u30A2');
 // Servers whose names neither code page spells whole.
 const std::u16string kAccentedServer = u"\\\\TAVCAF\u00C9";
 const std::u16string kHangulServer = u"\\\\TAV\uCE74\uD398 \U0001F3B5";
-// What the caller would read had the procedure left no reason at all.
-constexpr DWORD kNoReasonLeft = 0xDEADBEEF;
 
 TEST(RealNetwork, ListsContainersAndServersOfANamedProvider) {
   std::u16string providers = u"TavTestNet", domains;

@@ -16,11 +16,13 @@
 #include "platform/standin/standin_os.h"
 #include "platform/win32_values.h"
 #include "tests/support/printable.h"
+#include "tests/support/reasons.h"
 #include "tests/support/special_folder_names.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::kNoReasonLeft;
 using namespace std::string_literals;
 using checks::Printable;
 using namespace checks;
@@ -37,8 +39,6 @@ constexpr int kNumbersWithFolders[] = {0, 2, 3, 5, 6, 7, 8, 9, 10, 11, 16, 17, 1
 
 std::string FolderOf(int number) { return "C:\\SF" + std::to_string(number); }
 std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-// What the caller would read had the procedure left no reason at all.
-constexpr std::uint32_t kNoReasonLeft = 0xDEADBEEF;
 
 class SpecialFolders : public ::testing::Test {
  protected:

@@ -15,19 +15,19 @@
 #include "WIN32API_Library/special_folders.h"
 #include "platform/standin/standin_os.h"
 #include "tests/support/printable.h"
+#include "tests/support/reasons.h"
 #include "tests/support/special_folder_names.h"
 #include "tests/support/windows_text.h"
 
 namespace WIN32API_Library {
 namespace {
 
+using checks::kNoReasonLeft;
 using checks::Wide;
 using checks::OnDiskFormOf;
 using checks::Printable;
 using namespace checks;
 
-// What the caller would read had the procedure left no reason at all.
-constexpr DWORD kNoReasonLeft = 0xDEADBEEF;
 
 // The folder of the number as the shell names it and the file system writes
 // it, with one trailing "\"; empty when the shell has no path for it or the
