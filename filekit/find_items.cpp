@@ -30,9 +30,8 @@ constexpr std::size_t kAlternateNameWidth = std::size(FindData{}.cAlternateFileN
 // thread works on the table only while it holds the guard.
 std::mutex tableGuard;
 std::optional<std::vector<FindData>> table;  // absent until the first emulated search
-// One more than the largest index the table ever had: every handle the
-// emulation gave out lies below it. The system's search handles are pointers,
-// far above any such number.
+// Above every handle the emulation gave out (a search's index in the table).
+// The system's search handles are pointers, far above any such number.
 std::size_t handlesGivenOutBelow = 1;
 
 // The fields the table puts to uses of its own.
@@ -138,7 +137,6 @@ void AddItem(std::uint32_t h, std::u16string_view name, AlternateName alternate,
   }
   item.dwFileAttributes = platform::AttributesOf(networkName);
   table->push_back(item);
-  handlesGivenOutBelow = std::max(handlesGivenOutBelow, table->size());
   LastIndex((*table)[0]) = std::uint32_t(table->size() - 1);
   ++ItemCount((*table)[h]);
 }

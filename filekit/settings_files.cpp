@@ -29,9 +29,9 @@ using filekit::TextOfValue;
 
 // A name without a drive or server root is a name in the program's folder;
 // none, with the reason left, when the platform cannot tell that folder (the
-// name would otherwise land at the root of the current drive).
-// The private-profile calls have no long form of a path: a longer name is
-// refused (under Wine the write would report success and write nothing).
+// name would otherwise land at the root of the current drive), or when the
+// name is too long for the private-profile calls, which have no long form of
+// a path (under Wine the write would report success and write nothing).
 std::optional<std::u16string> ResolvedFileName(std::u16string_view fileName) {
   std::u16string file(fileName);
   if (SplitPath(fileName).RootName.empty()) {
