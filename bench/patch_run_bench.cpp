@@ -64,7 +64,6 @@ class StepTimingOs : public ForwardingOs {
   void Start() {
     steps.clear();
     temporaryMade_ = false;
-    opens_ = 0;
     started_ = Now();
   }
   void Stop() {
@@ -101,13 +100,13 @@ class StepTimingOs : public ForwardingOs {
 
   void Add(const std::string& name, double seconds) {
     std::string step = name;
+    // The second pass starts by going back to the file's start.
+    if (name == "SetFilePointerEx") temporaryMade_ = true;
     if (name == "ReadFile") step += temporaryMade_ ? " (second pass)" : " (first pass)";
-    if (name == "CreateFileW" && ++opens_ == 2) temporaryMade_ = true;
     steps[step] += seconds;
   }
 
   bool temporaryMade_ = false;
-  int opens_ = 0;
   double started_ = 0;
 };
 

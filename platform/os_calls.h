@@ -20,8 +20,9 @@
 // seam's own calls, each a few Win32 calls or one with a fixed information
 // class, have names of their own, none of them a Win32 name: AnsiFromText,
 // TextFromAnsi, GetFileAttributesByHandle, SetFileAttributesByHandle,
-// DeleteFileByHandle, MoveFileByHandle, CreateAutomationObject,
-// ProcessPendingEvents, FreeItemIdList.
+// GetFileSizeAndLinksByHandle, GetFileIdByHandle, DeleteFileByHandle,
+// CreateFileInFolder, MoveFileByHandle, LinkFileByHandle,
+// CreateAutomationObject, ProcessPendingEvents, FreeItemIdList.
 #pragma once
 
 // The system's ANSI code page, where a contract is about its bytes, and texts
@@ -34,6 +35,10 @@
        std::nullopt)                                                                          \
   /* 0 when the two whole texts are equal, letter case ignored, locale-aware. */              \
   CALL(int, lstrcmpiW, (const char16_t* a, const char16_t* b), (a, b), 1)                     \
+  /* Code unit by code unit, as the file system compares names: CSTR_EQUAL (2) when equal,   \
+     CSTR_LESS_THAN (1) or CSTR_GREATER_THAN (3) otherwise. */                                \
+  CALL(int, CompareStringOrdinal, (const char16_t* a, const char16_t* b, bool ignoreCase),    \
+       (a, b, ignoreCase), 0)                                                                 \
   CALL(bool, PathMatchSpecW, (const char16_t* name, const char16_t* spec), (name, spec), false)
 
 // File names, attributes, files and the system's search.
@@ -83,26 +88,40 @@
   /* `method` is FILE_BEGIN (0), FILE_CURRENT (1) or FILE_END (2). */                         \
   CALL(bool, SetFilePointerEx, (Handle file, std::int64_t distance, std::uint32_t method),    \
        (file, distance, method), false)                                                       \
-  /* A second name `link` for `existing`; fails where the volume has no hard links. */       \
-  CALL(bool, CreateHardLinkW, (const char16_t* link, const char16_t* existing),               \
-       (link, existing), false)                                                               \
-  CALL(bool, CopyFileW, (const char16_t* from, const char16_t* to, bool failIfExists),        \
-       (from, to, failIfExists), false)                                                       \
   /* The path an open handle really reached, \\?\ form (`flags` 0): the length written, or   \
      the size needed with its NUL when `size` is too small. */                                \
   CALL(std::uint32_t, GetFinalPathNameByHandleW,                                              \
        (Handle file, char16_t* buffer, std::uint32_t size, std::uint32_t flags),              \
        (file, buffer, size, flags), 0)                                                        \
   /* The seam's own, each one SetFileInformationByHandle or GetFileInformationByHandleEx     \
-     of an open handle: its attribute bits (FileBasicInfo); deleted when its last handle     \
-     closes (FileDispositionInfo); renamed to the full path `to` (FileRenameInfo). */         \
+     of an open handle: its attribute bits (FileBasicInfo); its length and how many names    \
+     it has (FileStandardInfo); deleted when its last handle closes (FileDispositionInfo).   \
+     Its number on its volume (FileInternalInformation): two handles with the same number    \
+     on one volume reach the same file. */                                                    \
   CALL(bool, GetFileAttributesByHandle, (Handle file, std::uint32_t* attributes),             \
        (file, attributes), false)                                                             \
   CALL(bool, SetFileAttributesByHandle, (Handle file, std::uint32_t attributes),              \
        (file, attributes), false)                                                             \
+  CALL(bool, GetFileSizeAndLinksByHandle,                                                     \
+       (Handle file, std::uint64_t* size, std::uint32_t* links), (file, size, links), false)  \
+  CALL(bool, GetFileIdByHandle, (Handle file, std::uint64_t* id), (file, id), false)          \
   CALL(bool, DeleteFileByHandle, (Handle file), (file), false)                                \
-  CALL(bool, MoveFileByHandle, (Handle file, const char16_t* to, bool replaceExisting),       \
-       (file, to, replaceExisting), false)                                                    \
+  /* The seam's own, the file calls relative to an open folder: `name` is one name in        \
+     `folder`, never a path (a separator in it is refused with ERROR_INVALID_NAME), and the  \
+     folder is the one the handle holds, whatever its path names meanwhile. CreateFileW's    \
+     access, sharing, disposition and flags (NtCreateFile with RootDirectory); the open file  \
+     renamed to `name` (FileRenameInformation) or given `name` as a further name             \
+     (FileLinkInformation), both with RootDirectory. */                                       \
+  CALL(Handle, CreateFileInFolder,                                                            \
+       (Handle folder, const char16_t* name, std::uint32_t access, std::uint32_t shareMode,   \
+        std::uint32_t disposition, std::uint32_t flags),                                      \
+       (folder, name, access, shareMode, disposition, flags), kInvalidHandle)                 \
+  CALL(bool, MoveFileByHandle,                                                                \
+       (Handle file, Handle folder, const char16_t* name, bool replaceExisting),              \
+       (file, folder, name, replaceExisting), false)                                          \
+  CALL(bool, LinkFileByHandle,                                                                \
+       (Handle file, Handle folder, const char16_t* name, bool replaceExisting),              \
+       (file, folder, name, replaceExisting), false)                                          \
   CALL(Handle, FindFirstFileW, (const char16_t* pattern, FindDataW* data), (pattern, data),   \
        kInvalidHandle)                                                                        \
   CALL(bool, FindNextFileW, (Handle find, FindDataW* data), (find, data), false)              \

@@ -11,6 +11,8 @@ namespace WIN32API_Library::platform::win32 {
 inline constexpr std::uint32_t kGenericRead = 0x80000000u;
 inline constexpr std::uint32_t kGenericWrite = 0x40000000u;
 inline constexpr std::uint32_t kDelete = 0x00010000u;
+inline constexpr std::uint32_t kFileListDirectory = 0x1;
+inline constexpr std::uint32_t kFileTraverse = 0x20;
 inline constexpr std::uint32_t kFileReadAttributes = 0x80;
 inline constexpr std::uint32_t kFileWriteAttributes = 0x100;
 inline constexpr std::uint32_t kFileShareRead = 0x1;
@@ -20,14 +22,20 @@ inline constexpr std::uint32_t kCreateNew = 1;
 inline constexpr std::uint32_t kCreateAlways = 2;
 inline constexpr std::uint32_t kOpenExisting = 3;
 inline constexpr std::uint32_t kFileAttributeReadOnly = 0x1;
+inline constexpr std::uint32_t kFileAttributeHidden = 0x2;
+inline constexpr std::uint32_t kFileAttributeSystem = 0x4;
 inline constexpr std::uint32_t kFileAttributeDirectory = 0x10;
 inline constexpr std::uint32_t kFileAttributeArchive = 0x20;
 inline constexpr std::uint32_t kFileAttributeNormal = 0x80;
+inline constexpr std::uint32_t kFileAttributeTemporary = 0x100;
 inline constexpr std::uint32_t kFileAttributeReparsePoint = 0x400;
+inline constexpr std::uint32_t kFileAttributeOffline = 0x1000;
+inline constexpr std::uint32_t kFileAttributeNotContentIndexed = 0x2000;
 inline constexpr std::uint32_t kFileFlagBackupSemantics = 0x02000000u;
 inline constexpr std::uint32_t kFileFlagOpenReparsePoint = 0x00200000u;
 inline constexpr std::uint32_t kFileBegin = 0;
 inline constexpr std::uint32_t kDriveFixed = 3;
+inline constexpr int kCompareEqual = 2;  // CSTR_EQUAL
 
 // The network enumeration.
 inline constexpr std::uint32_t kResourceGlobalNet = 2;
@@ -58,6 +66,7 @@ inline constexpr std::uint32_t kErrorInvalidParameter = 87;
 inline constexpr std::uint32_t kErrorFilenameExceedsRange = 206;
 inline constexpr std::uint32_t kErrorCallNotImplemented = 120;
 inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;
+inline constexpr std::uint32_t kErrorInvalidName = 123;
 inline constexpr std::uint32_t kErrorModuleNotFound = 126;
 inline constexpr std::uint32_t kErrorProcedureNotFound = 127;
 inline constexpr std::uint32_t kErrorAlreadyExists = 183;

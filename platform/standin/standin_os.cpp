@@ -63,24 +63,31 @@ std::uint32_t RelocatedProgramOs::GetModuleFileNameW(char16_t* buffer, std::uint
   return standin::AnswerModuleFileName(programPath_, buffer, size);
 }
 
-bool ReadOnlyRulesOs::RefusesToReplace(const char16_t* path) {
-  const std::uint32_t attributes = target().GetFileAttributesW(path);
-  if (attributes == kInvalidFileAttributes ||
-      (attributes & win32::kFileAttributeReadOnly) == 0) {
-    return false;
-  }
-  SetLastError(win32::kErrorAccessDenied);
-  return true;
+bool ReadOnlyRulesOs::RefusesToReplace(Handle folder, const char16_t* name) {
+  // What the name leads to, as Wine shows the attribute of a link's target.
+  const Handle file = target().CreateFileInFolder(
+      folder, name, win32::kFileReadAttributes,
+      win32::kFileShareRead | win32::kFileShareWrite | win32::kFileShareDelete,
+      win32::kOpenExisting, win32::kFileFlagBackupSemantics);
+  if (file == kInvalidHandle) return false;
+  std::uint32_t attributes = 0;
+  const bool readOnly = target().GetFileAttributesByHandle(file, &attributes) &&
+                        (attributes & win32::kFileAttributeReadOnly) != 0;
+  (void)target().CloseHandle(file);
+  if (readOnly) SetLastError(win32::kErrorAccessDenied);
+  return readOnly;
 }
 
-bool ReadOnlyRulesOs::MoveFileByHandle(Handle file, const char16_t* to, bool replaceExisting) {
-  if (replaceExisting && RefusesToReplace(to)) return false;
-  return ForwardingOs::MoveFileByHandle(file, to, replaceExisting);
+bool ReadOnlyRulesOs::MoveFileByHandle(Handle file, Handle folder, const char16_t* name,
+                                       bool replaceExisting) {
+  if (replaceExisting && RefusesToReplace(folder, name)) return false;
+  return ForwardingOs::MoveFileByHandle(file, folder, name, replaceExisting);
 }
 
-bool ReadOnlyRulesOs::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) {
-  if (!failIfExists && RefusesToReplace(to)) return false;
-  return ForwardingOs::CopyFileW(from, to, failIfExists);
+bool ReadOnlyRulesOs::LinkFileByHandle(Handle file, Handle folder, const char16_t* name,
+                                       bool replaceExisting) {
+  if (replaceExisting && RefusesToReplace(folder, name)) return false;
+  return ForwardingOs::LinkFileByHandle(file, folder, name, replaceExisting);
 }
 
 // ---- WindowsLengthRulesOs -------------------------------------------------------

@@ -95,18 +95,62 @@ class RelocatedProgramOs : public ForwardingOs {
   std::u16string programPath_;
 };
 
+// Passes every call on, and acts once right after the `at`-th (from 0), as
+// someone else would at that moment: changing what a name leads to, say. The
+// reason a call left stays for its caller.
+#define TAV_ACT_AFTER(Result, Name, Parameters, Arguments, Failure) \
+  Result Name Parameters override {                                 \
+    const After after(*this);                                       \
+    return target().Name Arguments;                                 \
+  }
+#define TAV_ACT_AFTER_SURE(Result, Name, Parameters, Arguments) \
+  TAV_ACT_AFTER(Result, Name, Parameters, Arguments, )
+
+class ActingAfterCall : public ForwardingOs {
+ public:
+  ActingAfterCall(Os& target, std::size_t at, std::function<void()> act)
+      : ForwardingOs(target), at_(at), act_(std::move(act)) {}
+
+  TAV_OS_CALLS(TAV_ACT_AFTER, TAV_ACT_AFTER, TAV_ACT_AFTER_SURE)
+
+ private:
+  class After {
+   public:
+    explicit After(ActingAfterCall& os) : os_(os) {}
+    ~After() {
+      if (os_.calls_++ != os_.at_) return;
+      const std::uint32_t reason = os_.target().LastError();
+      os_.act_();
+      os_.target().SetLastError(reason);
+    }
+    After(const After&) = delete;
+    After& operator=(const After&) = delete;
+
+   private:
+    ActingAfterCall& os_;
+  };
+  std::size_t at_;
+  std::function<void()> act_;
+  std::size_t calls_ = 0;
+};
+
+#undef TAV_ACT_AFTER
+#undef TAV_ACT_AFTER_SURE
+
 // Passes every call on, but refuses with ERROR_ACCESS_DENIED, as Windows does,
-// to put another file in the place of a read-only one, by a replacing rename
-// or by a copy: Wine run by root lets both through.
+// to put another file, or another name, in the place of a read-only one by a
+// replacing rename or link: Wine run by root lets both through.
 class ReadOnlyRulesOs : public ForwardingOs {
  public:
   using ForwardingOs::ForwardingOs;
-  bool MoveFileByHandle(Handle file, const char16_t* to, bool replaceExisting) override;
-  bool CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) override;
+  bool MoveFileByHandle(Handle file, Handle folder, const char16_t* name,
+                        bool replaceExisting) override;
+  bool LinkFileByHandle(Handle file, Handle folder, const char16_t* name,
+                        bool replaceExisting) override;
 
  private:
-  // Refuses, leaving the reason, when `path` names a read-only file.
-  bool RefusesToReplace(const char16_t* path);
+  // Refuses, leaving the reason, when `name` in `folder` is a read-only file.
+  bool RefusesToReplace(Handle folder, const char16_t* name);
 };
 
 // Passes every call on, but applies Windows' rule for the length of a path,

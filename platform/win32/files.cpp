@@ -3,8 +3,11 @@
 #include "platform/win32/win32_os.h"
 
 #include <shlwapi.h>
+#include <winternl.h>
 
+#include <cstddef>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/win32_values.h"
@@ -14,7 +17,9 @@ namespace WIN32API_Library::platform {
 // The values the code off Windows spells out, checked against the system's.
 namespace values = win32;
 static_assert(values::kGenericRead == GENERIC_READ && values::kGenericWrite == GENERIC_WRITE);
-static_assert(values::kDelete == DELETE && values::kFileReadAttributes == FILE_READ_ATTRIBUTES &&
+static_assert(values::kDelete == DELETE && values::kFileListDirectory == FILE_LIST_DIRECTORY &&
+              values::kFileTraverse == FILE_TRAVERSE &&
+              values::kFileReadAttributes == FILE_READ_ATTRIBUTES &&
               values::kFileWriteAttributes == FILE_WRITE_ATTRIBUTES &&
               values::kFileShareRead == FILE_SHARE_READ &&
               values::kFileShareWrite == FILE_SHARE_WRITE &&
@@ -22,14 +27,19 @@ static_assert(values::kDelete == DELETE && values::kFileReadAttributes == FILE_R
 static_assert(values::kCreateNew == CREATE_NEW && values::kCreateAlways == CREATE_ALWAYS &&
               values::kOpenExisting == OPEN_EXISTING);
 static_assert(values::kFileAttributeReadOnly == FILE_ATTRIBUTE_READONLY &&
+              values::kFileAttributeHidden == FILE_ATTRIBUTE_HIDDEN &&
+              values::kFileAttributeSystem == FILE_ATTRIBUTE_SYSTEM &&
+              values::kFileAttributeTemporary == FILE_ATTRIBUTE_TEMPORARY &&
+              values::kFileAttributeOffline == FILE_ATTRIBUTE_OFFLINE &&
+              values::kFileAttributeNotContentIndexed == FILE_ATTRIBUTE_NOT_CONTENT_INDEXED &&
               values::kFileAttributeDirectory == FILE_ATTRIBUTE_DIRECTORY &&
               values::kFileAttributeArchive == FILE_ATTRIBUTE_ARCHIVE &&
               values::kFileAttributeNormal == FILE_ATTRIBUTE_NORMAL &&
               values::kFileAttributeReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT &&
               values::kFileFlagBackupSemantics == FILE_FLAG_BACKUP_SEMANTICS &&
               values::kFileFlagOpenReparsePoint == FILE_FLAG_OPEN_REPARSE_POINT);
-static_assert(values::kFileBegin == FILE_BEGIN &&
-              values::kDriveFixed == DRIVE_FIXED);
+static_assert(values::kFileBegin == FILE_BEGIN && values::kDriveFixed == DRIVE_FIXED &&
+              values::kCompareEqual == CSTR_EQUAL);
 static_assert(values::kMessageBoxOk == MB_OK && values::kMessageBoxIconStop == MB_ICONHAND &&
               values::kIdOk == IDOK);
 static_assert(values::kErrorSuccess == ERROR_SUCCESS &&
@@ -48,6 +58,7 @@ static_assert(values::kErrorSuccess == ERROR_SUCCESS &&
               values::kErrorFilenameExceedsRange == ERROR_FILENAME_EXCED_RANGE &&
               values::kErrorCallNotImplemented == ERROR_CALL_NOT_IMPLEMENTED &&
               values::kErrorInsufficientBuffer == ERROR_INSUFFICIENT_BUFFER &&
+              values::kErrorInvalidName == ERROR_INVALID_NAME &&
               values::kErrorModuleNotFound == ERROR_MOD_NOT_FOUND &&
               values::kErrorProcedureNotFound == ERROR_PROC_NOT_FOUND &&
               values::kErrorNoMoreItems == ERROR_NO_MORE_ITEMS &&
@@ -98,6 +109,114 @@ bool ConvertTime(const In* in, Out* out, Call call) {
   return true;
 }
 
+// The native calls behind the seam's calls relative to a folder, bound from
+// ntdll, which every process has loaded before its first instruction: nothing
+// is loaded for them.
+struct NtCalls {
+  decltype(::NtCreateFile)* createFile = nullptr;
+  decltype(::NtSetInformationFile)* setInformation = nullptr;
+  decltype(::NtQueryInformationFile)* queryInformation = nullptr;
+  decltype(::RtlNtStatusToDosError)* reasonOfStatus = nullptr;
+};
+const NtCalls& Nt() {
+  static const NtCalls calls = [] {
+    NtCalls c;
+    if (HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll")) {
+      c.createFile = RoutineOf<decltype(::NtCreateFile)>(ntdll, "NtCreateFile");
+      c.setInformation = RoutineOf<decltype(::NtSetInformationFile)>(ntdll, "NtSetInformationFile");
+      c.queryInformation =
+          RoutineOf<decltype(::NtQueryInformationFile)>(ntdll, "NtQueryInformationFile");
+      c.reasonOfStatus = RoutineOf<decltype(::RtlNtStatusToDosError)>(ntdll, "RtlNtStatusToDosError");
+    }
+    return c;
+  }();
+  return calls;
+}
+
+// Leaves `reason` for the caller; false, for the calls that answer so.
+bool Refuse(DWORD reason) {
+  ::SetLastError(reason);
+  return false;
+}
+
+// Whether a native call succeeded; if not, its reason is left as the system
+// error code that Win32 would leave.
+bool NtSucceeded(const NtCalls& nt, NTSTATUS status) {
+  if (status >= 0) return true;
+  return Refuse(nt.reasonOfStatus != nullptr ? nt.reasonOfStatus(status) : ERROR_GEN_FAILURE);
+}
+
+// The information classes the calls use, which mingw-w64's list names only in part.
+constexpr auto kFileInternalInformation = FILE_INFORMATION_CLASS(6);
+constexpr auto kFileRenameInformation = FILE_INFORMATION_CLASS(10);
+constexpr auto kFileLinkInformation = FILE_INFORMATION_CLASS(11);
+
+// The attribute bits CreateFileW passes on from its flags.
+constexpr DWORD kFileAttributeBits = 0xFFFF;
+
+// CreateFileW's dispositions as NtCreateFile's.
+std::optional<ULONG> NtDisposition(DWORD disposition) {
+  switch (disposition) {
+    case CREATE_NEW: return FILE_CREATE;
+    case CREATE_ALWAYS: return FILE_OVERWRITE_IF;
+    case OPEN_EXISTING: return FILE_OPEN;
+    case OPEN_ALWAYS: return FILE_OPEN_IF;
+    case TRUNCATE_EXISTING: return FILE_OVERWRITE;
+    default: return std::nullopt;
+  }
+}
+
+// Whether `name` is one name, not a path: no separator, not empty, and not a
+// name that the object manager would read as a step up or in place.
+bool IsOneName(std::u16string_view name) {
+  return !name.empty() && name != u"." && name != u".." &&
+         name.find_first_of(u"\\/") == std::u16string_view::npos &&
+         name.size() * sizeof(wchar_t) <= 0xFFFE;
+}
+
+// A name in an open folder as the native calls take it.
+class NameInFolder {
+ public:
+  NameInFolder(Handle folder, const char16_t* name) : name_(name) {
+    valid_ = IsOneName(name_);
+    text_.Buffer = const_cast<PWSTR>(Wide(name));
+    text_.Length = text_.MaximumLength = USHORT(valid_ ? name_.size() * sizeof(wchar_t) : 0);
+    // Letter case ignored, as Win32 names files.
+    InitializeObjectAttributes(&attributes_, &text_, OBJ_CASE_INSENSITIVE, platform::ToWin(folder), nullptr);
+  }
+  NameInFolder(const NameInFolder&) = delete;
+  NameInFolder& operator=(const NameInFolder&) = delete;
+  bool valid() const { return valid_; }
+  OBJECT_ATTRIBUTES* attributes() { return &attributes_; }
+
+ private:
+  std::u16string_view name_;
+  bool valid_ = false;
+  UNICODE_STRING text_{};
+  OBJECT_ATTRIBUTES attributes_{};
+};
+
+// Renames the open `file` to `name` in `folder`, or gives it that further
+// name: FILE_RENAME_INFORMATION and FILE_LINK_INFORMATION are laid out alike,
+// the name at their end.
+bool SetNameInFolder(Handle file, Handle folder, const char16_t* name, bool replaceExisting,
+                     FILE_INFORMATION_CLASS kind) {
+  const NtCalls& nt = Nt();
+  if (nt.setInformation == nullptr) return Refuse(ERROR_CALL_NOT_IMPLEMENTED);
+  const std::u16string_view one(name);
+  if (!IsOneName(one)) return Refuse(ERROR_INVALID_NAME);
+  static_assert(sizeof(FILE_RENAME_INFORMATION) == sizeof(FILE_LINK_INFORMATION));
+  constexpr size_t kNameAt = offsetof(FILE_RENAME_INFORMATION, FileName);
+  std::vector<unsigned char> record(kNameAt + (one.size() + 1) * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFORMATION*>(record.data());
+  info->ReplaceIfExists = replaceExisting ? TRUE : FALSE;
+  info->RootDirectory = platform::ToWin(folder);
+  info->FileNameLength = ULONG(one.size() * sizeof(wchar_t));
+  std::memcpy(record.data() + kNameAt, name, one.size() * sizeof(wchar_t));
+  IO_STATUS_BLOCK status{};
+  return NtSucceeded(nt, nt.setInformation(platform::ToWin(file), &status, info, ULONG(record.size()), kind));
+}
+
 }  // namespace
 
 // ---- Texts ----------------------------------------------------------------
@@ -137,6 +256,10 @@ std::optional<std::u16string> Win32Os::TextFromAnsi(std::string_view ansi) {
 }
 
 int Win32Os::lstrcmpiW(const char16_t* a, const char16_t* b) { return ::lstrcmpiW(Wide(a), Wide(b)); }
+
+int Win32Os::CompareStringOrdinal(const char16_t* a, const char16_t* b, bool ignoreCase) {
+  return ::CompareStringOrdinal(Wide(a), -1, Wide(b), -1, ignoreCase ? TRUE : FALSE);
+}
 
 bool Win32Os::PathMatchSpecW(const char16_t* name, const char16_t* spec) {
   return ::PathMatchSpecW(Wide(name), Wide(spec)) != FALSE;
@@ -223,12 +346,6 @@ bool Win32Os::SetFilePointerEx(Handle file, std::int64_t distance, std::uint32_t
   d.QuadPart = distance;
   return ::SetFilePointerEx(ToWin(file), d, nullptr, method) != FALSE;
 }
-bool Win32Os::CreateHardLinkW(const char16_t* link, const char16_t* existing) {
-  return ::CreateHardLinkW(Wide(link), Wide(existing), nullptr) != FALSE;
-}
-bool Win32Os::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) {
-  return ::CopyFileW(Wide(from), Wide(to), failIfExists) != FALSE;
-}
 std::uint32_t Win32Os::GetFinalPathNameByHandleW(Handle file, char16_t* buffer, std::uint32_t size,
                                                  std::uint32_t flags) {
   return ::GetFinalPathNameByHandleW(ToWin(file), Wide(buffer), size, flags);
@@ -250,17 +367,61 @@ bool Win32Os::DeleteFileByHandle(Handle file) {
   return ::SetFileInformationByHandle(ToWin(file), FileDispositionInfo, &info, sizeof info) !=
          FALSE;
 }
-bool Win32Os::MoveFileByHandle(Handle file, const char16_t* to, bool replaceExisting) {
-  const size_t units = std::char_traits<char16_t>::length(to);
-  // The record ends in the name; it is allocated with room for the whole name.
-  std::vector<unsigned char> record(sizeof(FILE_RENAME_INFO) + (units + 1) * sizeof(wchar_t));
-  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(record.data());
-  info->ReplaceIfExists = replaceExisting ? TRUE : FALSE;
-  info->RootDirectory = nullptr;
-  info->FileNameLength = DWORD(units * sizeof(wchar_t));
-  std::memcpy(info->FileName, to, (units + 1) * sizeof(wchar_t));
-  return ::SetFileInformationByHandle(ToWin(file), FileRenameInfo, info, DWORD(record.size())) !=
-         FALSE;
+bool Win32Os::GetFileSizeAndLinksByHandle(Handle file, std::uint64_t* size, std::uint32_t* links) {
+  FILE_STANDARD_INFO info{};
+  if (!::GetFileInformationByHandleEx(ToWin(file), FileStandardInfo, &info, sizeof info)) {
+    return false;
+  }
+  *size = std::uint64_t(info.EndOfFile.QuadPart);
+  *links = info.NumberOfLinks;
+  return true;
+}
+bool Win32Os::GetFileIdByHandle(Handle file, std::uint64_t* id) {
+  const NtCalls& nt = Nt();
+  if (nt.queryInformation == nullptr) return Refuse(ERROR_CALL_NOT_IMPLEMENTED);
+  LARGE_INTEGER index{};  // FILE_INTERNAL_INFORMATION: the one field
+  IO_STATUS_BLOCK status{};
+  const NTSTATUS result = nt.queryInformation(ToWin(file), &status, &index, sizeof index,
+                                              kFileInternalInformation);
+  if (!NtSucceeded(nt, result)) return false;
+  *id = std::uint64_t(index.QuadPart);
+  return true;
+}
+Handle Win32Os::CreateFileInFolder(Handle folder, const char16_t* name, std::uint32_t access,
+                                   std::uint32_t shareMode, std::uint32_t disposition,
+                                   std::uint32_t flags) {
+  const NtCalls& nt = Nt();
+  NameInFolder object(folder, name);
+  const std::optional<ULONG> ntDisposition = NtDisposition(disposition);
+  if (nt.createFile == nullptr) {
+    (void)Refuse(ERROR_CALL_NOT_IMPLEMENTED);
+    return kInvalidHandle;
+  }
+  if (!object.valid() || !ntDisposition) {
+    (void)Refuse(object.valid() ? ERROR_INVALID_PARAMETER : ERROR_INVALID_NAME);
+    return kInvalidHandle;
+  }
+  // As CreateFileW asks: the handle waits for its own reads and writes, and a
+  // folder opens only with backup semantics.
+  ULONG options = FILE_SYNCHRONOUS_IO_NONALERT;
+  options |= (flags & FILE_FLAG_BACKUP_SEMANTICS) != 0 ? FILE_OPEN_FOR_BACKUP_INTENT
+                                                       : FILE_NON_DIRECTORY_FILE;
+  if ((flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0) options |= FILE_OPEN_REPARSE_POINT;
+  HANDLE h = nullptr;
+  IO_STATUS_BLOCK status{};
+  const NTSTATUS result = nt.createFile(
+      &h, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, object.attributes(), &status, nullptr,
+      flags & kFileAttributeBits, shareMode, *ntDisposition, options, nullptr, 0);
+  if (!NtSucceeded(nt, result)) return kInvalidHandle;
+  return FromWin(h);
+}
+bool Win32Os::MoveFileByHandle(Handle file, Handle folder, const char16_t* name,
+                               bool replaceExisting) {
+  return SetNameInFolder(file, folder, name, replaceExisting, kFileRenameInformation);
+}
+bool Win32Os::LinkFileByHandle(Handle file, Handle folder, const char16_t* name,
+                               bool replaceExisting) {
+  return SetNameInFolder(file, folder, name, replaceExisting, kFileLinkInformation);
 }
 Handle Win32Os::FindFirstFileW(const char16_t* pattern, FindDataW* data) {
   WIN32_FIND_DATAW w{};

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,8 +62,7 @@ class Outside {
 // at its name that the stand-in marks a link to its target. Opening the name
 // follows the link unless the open asks for the name itself; the name itself
 // shows the reparse attribute; deleting or renaming a link's handle acts on
-// the link; a rename onto a link replaces the link; a copy or hard link onto
-// an existing name is refused.
+// the link; a rename or a link onto a link's name replaces the link.
 class WindowsLinksOs : public platform::ForwardingOs {
  public:
   using ForwardingOs::ForwardingOs;
@@ -69,26 +71,26 @@ class WindowsLinksOs : public platform::ForwardingOs {
     HANDLE h = ::CreateFileW(Wide(at), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     ::CloseHandle(h);
-    links_[Key(at.c_str())] = target;
+    links_[Key(at)] = target;
   }
 
-  platform::Handle CreateFileW(const char16_t* path, std::uint32_t access, std::uint32_t share,
-                               std::intptr_t security, std::uint32_t disposition,
-                               std::uint32_t flags, platform::Handle templ) override {
-    const auto link = links_.find(Key(path));
+  platform::Handle CreateFileInFolder(platform::Handle folder, const char16_t* name,
+                                      std::uint32_t access, std::uint32_t share,
+                                      std::uint32_t disposition, std::uint32_t flags) override {
+    const auto link = links_.find(KeyIn(folder, name));
     if (link == links_.end()) {
-      return ForwardingOs::CreateFileW(path, access, share, security, disposition, flags, templ);
+      return ForwardingOs::CreateFileInFolder(folder, name, access, share, disposition, flags);
     }
     if ((flags & FILE_FLAG_OPEN_REPARSE_POINT) == 0) {
-      return ForwardingOs::CreateFileW(link->second.c_str(), access, share, security, disposition,
-                                       flags, templ);
+      return ForwardingOs::CreateFileW(link->second.c_str(), access, share, 0, disposition, flags,
+                                       0);
     }
     if (disposition == CREATE_NEW) {
       SetLastError(ERROR_FILE_EXISTS);
       return platform::kInvalidHandle;
     }
     const platform::Handle h =
-        ForwardingOs::CreateFileW(path, access, share, security, disposition, flags, templ);
+        ForwardingOs::CreateFileInFolder(folder, name, access, share, disposition, flags);
     if (h != platform::kInvalidHandle) linkHandles_[h] = link->first;
     return h;
   }
@@ -108,21 +110,17 @@ class WindowsLinksOs : public platform::ForwardingOs {
     }
     return true;
   }
-  bool MoveFileByHandle(platform::Handle h, const char16_t* to, bool replace) override {
-    if (!ForwardingOs::MoveFileByHandle(h, to, replace)) return false;
-    links_.erase(Key(to));  // a link there was replaced
-    if (const auto link = linkHandles_.find(h); link != linkHandles_.end()) {
-      links_[Key(to)] = links_[link->second];
-      links_.erase(link->second);
-    }
+  bool MoveFileByHandle(platform::Handle h, platform::Handle folder, const char16_t* name,
+                        bool replace) override {
+    if (!ForwardingOs::MoveFileByHandle(h, folder, name, replace)) return false;
+    Named(h, KeyIn(folder, name), true);
     return true;
   }
-  bool CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) override {
-    const auto link = links_.find(Key(to));
-    if (link != links_.end() && !failIfExists) {
-      return ForwardingOs::CopyFileW(Followed(from).c_str(), link->second.c_str(), false);
-    }
-    return ForwardingOs::CopyFileW(Followed(from).c_str(), to, failIfExists);
+  bool LinkFileByHandle(platform::Handle h, platform::Handle folder, const char16_t* name,
+                        bool replace) override {
+    if (!ForwardingOs::LinkFileByHandle(h, folder, name, replace)) return false;
+    Named(h, KeyIn(folder, name), false);
+    return true;
   }
   bool CloseHandle(platform::Handle h) override {
     linkHandles_.erase(h);
@@ -130,17 +128,28 @@ class WindowsLinksOs : public platform::ForwardingOs {
   }
 
  private:
-  // Paths compared as the run writes them: the name in the folder as named,
-  // or in its real place, letter case ignored.
-  static std::u16string Key(const char16_t* path) {
-    std::u16string key = path;
-    if (key.starts_with(u"\\\\?\\")) key.erase(0, 4);
-    for (char16_t& c : key) c = c < 0x80 ? char16_t(std::tolower(c)) : c;
-    return key;
+  // Paths compared as the file system compares them: the path in its real
+  // place, letter case ignored.
+  static std::u16string Key(std::u16string path) {
+    if (path.starts_with(u"\\\\?\\")) path.erase(0, 4);
+    for (char16_t& c : path) c = c < 0x80 ? char16_t(std::tolower(c)) : c;
+    return path;
   }
-  std::u16string Followed(const char16_t* path) const {
-    const auto link = links_.find(Key(path));
-    return link == links_.end() ? std::u16string(path) : link->second;
+  static std::u16string KeyIn(platform::Handle folder, const char16_t* name) {
+    wchar_t buffer[1024];
+    const DWORD n = ::GetFinalPathNameByHandleW(reinterpret_cast<HANDLE>(folder), buffer, 1024, 0);
+    std::u16string path(reinterpret_cast<const char16_t*>(buffer), n);
+    if (!path.ends_with(u'\\')) path += u'\\';
+    return Key(path + name);
+  }
+  // `h` now stands at `key` too (or only, when it was moved there): a link
+  // that stood there is gone, and the link `h` is, if any, stands there.
+  void Named(platform::Handle h, const std::u16string& key, bool moved) {
+    links_.erase(key);
+    if (const auto link = linkHandles_.find(h); link != linkHandles_.end()) {
+      links_[key] = links_[link->second];
+      if (moved) links_.erase(link->second);
+    }
   }
   std::map<std::u16string, std::u16string> links_;
   std::map<platform::Handle, std::u16string> linkHandles_;
@@ -160,26 +169,33 @@ TEST(PlantedLinks, WindowsRulesNeverReachTheFileALinkNames) {
   struct Case {
     const char16_t* name;
     bool dangling;
+    bool readOnlyTarget;  // backed up by a copy, which is staged
     std::u16string told;  // the message's end
   };
   const Case cases[] = {
-      // The temporary file and the new backup are made new: a link at either
-      // name stops the run, touching nothing.
-      {u"Tav.exe.tmp", false, kWriteFailed},
-      {u"Tav.exe.tmp", true, kWriteFailed},
-      {u"Tav.exe.OLD.tmp", false, kWriteFailed},
-      {u"Tav.exe.OLD.tmp", true, kWriteFailed},
-      // The backup's name is replaced by a rename, which replaces a link
-      // there, never what it names.
-      {u"Tav.exe.OLD", false, u"3" + kApplied},
-      {u"Tav.exe.OLD", true, u"3" + kApplied},
+      // The temporary file and a copy for the backup are made new: a link at
+      // either name stops the run, touching nothing.
+      {u"Tav.exe.tmp", false, false, kWriteFailed},
+      {u"Tav.exe.tmp", true, false, kWriteFailed},
+      {u"Tav.exe.OLD.tmp", false, true, kWriteFailed},
+      {u"Tav.exe.OLD.tmp", true, true, kWriteFailed},
+      // A plain target's backup is its second name: the staging name stays
+      // as it is, link and all.
+      {u"Tav.exe.OLD.tmp", false, false, u"3" + kApplied},
+      // The backup's name is replaced by a link or a rename, which replaces
+      // a link there, never what it names.
+      {u"Tav.exe.OLD", false, false, u"3" + kApplied},
+      {u"Tav.exe.OLD", true, false, u"3" + kApplied},
+      {u"Tav.exe.OLD", false, true, u"3" + kApplied},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Utf8(c.name) + (c.dangling ? ", dangling" : ", to a file outside"));
+    SCOPED_TRACE(Utf8(c.name) + (c.dangling ? ", dangling" : ", to a file outside") +
+                 (c.readOnlyTarget ? ", read-only target" : ""));
     Outside outside;
     outside.Plant();
     ScratchPlayer f;
     f.Write(u"Tav.exe", Original());
+    if (c.readOnlyTarget) f.SetAttributes(u"Tav.exe", FILE_ATTRIBUTE_READONLY);
     PlayerOs player(f);
     WindowsLinksOs links(player);
     links.Link(f.Path(c.name), c.dangling ? outside.Missing() : outside.Victim());
@@ -246,6 +262,20 @@ std::string UnixPath(const std::u16string& path) {
   return unix;
 }
 
+// Whether opening `path` reaches the file `target`, not a copy of it.
+bool LeadsTo(const std::u16string& path, const std::u16string& target) {
+  auto reached = [](const std::u16string& p) {
+    HANDLE h = CreateFileW(Wide(p), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::wstring(L"(none)");
+    wchar_t buffer[1024];
+    const DWORD n = GetFinalPathNameByHandleW(h, buffer, 1024, 0);
+    CloseHandle(h);
+    return std::wstring(buffer, n < 1024 ? n : 0);
+  };
+  return reached(path) == reached(target);
+}
+
 // A Unix symbolic link, which Wine follows as Windows follows a file link but
 // shows no reparse attribute for, and whose deletion by name deletes what it
 // names: the run must tell it from a plain file by where a handle leads.
@@ -253,28 +283,38 @@ TEST(PlantedLinks, RealUnixLinksNeverReachTheFileTheyName) {
   if (UnixPath(WIN32API_Library::checks::TempFolder()).empty()) {
     GTEST_SKIP() << "not under Wine: no Unix links to plant";
   }
-  for (const char16_t* name : kWrittenNames) {
-    for (const bool dangling : {false, true}) {
-      SCOPED_TRACE(Utf8(name) + (dangling ? ", dangling" : ", to a file outside"));
-      Outside outside;
-      outside.Plant();
-      ScratchPlayer f;
-      f.Write(u"Tav.exe", Original());
-      const std::u16string linked = dangling ? outside.Missing() : outside.Victim();
-      RunUnix("ln -sfn '" + UnixPath(linked) + "' '" + UnixPath(f.Path(name)) + "'");
-      RunOutcome run = PatchWith(f, {});
-      ASSERT_EQ(run.messages.size(), 1u);
-      outside.ExpectUntouched();
-      ExpectTargetWhole(f);
+  struct Case {
+    const char16_t* name;
+    bool dangling;
+    bool patched;  // else the run stops, with a write failure
+  };
+  const Case cases[] = {
+      {u"Tav.exe.tmp", false, false},
+      {u"Tav.exe.tmp", true, false},  // Wine's CREATE_NEW refuses a dangling link
+      // A plain target's backup is its second name, which never needs the
+      // staging name: a link there stays as it is.
+      {u"Tav.exe.OLD.tmp", false, true},
+      {u"Tav.exe.OLD.tmp", true, true},
       // A link at the backup's name is replaced by the backup.
-      if (std::u16string(name) == u"Tav.exe.OLD") {
-        EXPECT_EQ(run.messages[0], Message(f, u"Tav.exe", u"3" + kApplied));
-      } else {
-        EXPECT_TRUE(run.messages[0].ends_with(kWriteFailed));
-        EXPECT_EQ(f.Read(u"Tav.exe"), Original());
-      }
-      RunUnix("rm -f '" + UnixPath(f.Path(name)) + "'");
-    }
+      {u"Tav.exe.OLD", false, true},
+      {u"Tav.exe.OLD", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.name) + (c.dangling ? ", dangling" : ", to a file outside"));
+    Outside outside;
+    outside.Plant();
+    ScratchPlayer f;
+    f.Write(u"Tav.exe", Original());
+    const std::u16string linked = c.dangling ? outside.Missing() : outside.Victim();
+    RunUnix("ln -sfn '" + UnixPath(linked) + "' '" + UnixPath(f.Path(c.name)) + "'");
+    RunOutcome run = PatchWith(f, {});
+    outside.ExpectUntouched();
+    ExpectTargetWhole(f);
+    const char16_t* about = std::u16string(c.name) == u"Tav.exe.tmp" ? u"Tav.exe.tmp" : u"Tav.exe";
+    EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(
+                                f, c.patched ? u"Tav.exe" : about, c.patched ? u"3" + kApplied : kWriteFailed)});
+    EXPECT_EQ(f.Read(u"Tav.exe"), c.patched ? Patched() : Original());
+    RunUnix("rm -f '" + UnixPath(f.Path(c.name)) + "'");
   }
 }
 
@@ -314,8 +354,8 @@ TEST(PlantedLinks, ATargetThatIsALinkIsReadAndItsNameReplaced) {
 // ---- A scanner's hold -------------------------------------------------------------
 
 // A virus scanner that opens every file the run makes and holds it for
-// `holdMs`: renaming, linking, copying or deleting it is refused with a
-// sharing violation meanwhile. The clock moves only while the run waits.
+// `holdMs`: renaming, linking or deleting it is refused with a sharing
+// violation meanwhile. The clock moves only while the run waits.
 class ScannerOs : public platform::ForwardingOs {
  public:
   ScannerOs(platform::Os& target, std::uint64_t holdMs)
@@ -326,17 +366,16 @@ class ScannerOs : public platform::ForwardingOs {
   std::uint64_t now() const { return now_; }
   int eventRounds() const { return eventRounds_; }
 
-  bool MoveFileByHandle(platform::Handle h, const char16_t* to, bool replace) override {
-    return !Held() && ForwardingOs::MoveFileByHandle(h, to, replace);
+  bool MoveFileByHandle(platform::Handle h, platform::Handle folder, const char16_t* name,
+                        bool replace) override {
+    return !Held() && ForwardingOs::MoveFileByHandle(h, folder, name, replace);
   }
   bool DeleteFileByHandle(platform::Handle h) override {
     return !Held() && ForwardingOs::DeleteFileByHandle(h);
   }
-  bool CreateHardLinkW(const char16_t* link, const char16_t* existing) override {
-    return !Held() && ForwardingOs::CreateHardLinkW(link, existing);
-  }
-  bool CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) override {
-    return !Held() && ForwardingOs::CopyFileW(from, to, failIfExists);
+  bool LinkFileByHandle(platform::Handle h, platform::Handle folder, const char16_t* name,
+                        bool replace) override {
+    return !Held() && ForwardingOs::LinkFileByHandle(h, folder, name, replace);
   }
 
  private:
@@ -387,62 +426,305 @@ TEST(ScannerHold, AShortHoldIsWaitedOutALongOneEndsWithinTheBound) {
 
 // ---- A cut run ---------------------------------------------------------------------
 
+// What the folder holds before a press that is cut off.
+struct CutStart {
+  const char* name;
+  DWORD attributes;                 // of Tav.exe
+  std::optional<Bytes> olderBackup;
+  bool leftovers;  // a temporary file, and a second name of Tav.exe at the staging name
+};
+
+void Prepare(const ScratchPlayer& f, const CutStart& start) {
+  f.Write(u"Tav.exe", Original());
+  if (start.olderBackup) f.Write(u"Tav.exe.OLD", *start.olderBackup);
+  if (start.leftovers) {
+    f.Write(u"Tav.exe.tmp", {9, 9, 9});
+    ASSERT_TRUE(CreateHardLinkW(Wide(f.Path(u"Tav.exe.OLD.tmp")), Wide(f.Path(u"Tav.exe")), nullptr));
+  }
+  f.SetAttributes(u"Tav.exe", start.attributes);
+}
+
 // A run cut off at any call, as by a power cut: that call and every later one
-// fail, and no cleanup takes effect. Whatever it left, Tav.exe is whole,
-// Tav.exe.OLD whole where it stands, and the next press patches or finds
-// nothing to change, and removes what the cut run left.
+// fail, and no cleanup takes effect. Each kind of start is walked to its own
+// last call. Whatever a cut left, Tav.exe is whole with its attributes, or
+// Tav.exe.OLD holds the original with them; the older backup, where it still
+// stands, is whole; and the next press finishes the work: it patches, or
+// finds nothing to change, and removes what the cut run left.
 TEST(CutRun, TheNextPressFinishesTheWork) {
-  struct Start {
-    const char* name;
-    DWORD attributes;
-  };
-  const Start starts[] = {{"plain target", FILE_ATTRIBUTE_ARCHIVE},
-                          {"read-only target", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY}};
+  constexpr DWORD kPlain = FILE_ATTRIBUTE_ARCHIVE;
+  constexpr DWORD kReadOnly = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY;
   const Bytes olderBackup = {1, 2, 3};
-  for (const Start& start : starts) {
+  const CutStart starts[] = {
+      {"plain target", kPlain, std::nullopt, false},
+      {"read-only target", kReadOnly, std::nullopt, false},
+      {"with an older backup", kPlain, olderBackup, false},
+      {"read-only target, with an older backup", kReadOnly, olderBackup, false},
+      {"with what a cut run leaves", kPlain, olderBackup, true},
+  };
+  for (const CutStart& start : starts) {
     SCOPED_TRACE(start.name);
     size_t callCount;
     {
       ScratchPlayer f;
-      f.Write(u"Tav.exe", Original());
-      callCount = PatchWith(f, {}).calls.size();
+      Prepare(f, start);
+      const RunOutcome clean = PatchWith(f, {});
+      ASSERT_EQ(clean.messages, std::vector<std::u16string>{Message(f, u"Tav.exe", u"3" + kApplied)});
+      callCount = clean.calls.size();
     }
     for (size_t cut = 0; cut < callCount; ++cut) {
       ScratchPlayer f;
-      f.Write(u"Tav.exe", Original());
-      f.Write(u"Tav.exe.OLD", olderBackup);
-      f.SetAttributes(u"Tav.exe", start.attributes);
+      Prepare(f, start);
       platform::Fault powerCut{"", int(cut)};
       powerCut.onward = true;
       RunOutcome cutRun = PatchWith(f, {powerCut});
       SCOPED_TRACE("cut at " + std::to_string(cut) + " " + cutRun.calls.at(cut).function);
+      ExpectEveryFileNamedInTheHeldFolder(cutRun.calls);
       const Bytes target = f.Read(u"Tav.exe");
       ASSERT_TRUE(target == Original() || target == Patched());
-      const Bytes backup = f.Read(u"Tav.exe.OLD");
-      EXPECT_TRUE(backup == olderBackup || backup == Original());
-
-      // A read-only target is backed up by a copy that keeps the attribute,
-      // and a read-only backup is never replaced: cut off between putting
-      // that copy in place and the target, the run leaves a protected backup
-      // equal to the target, which the next press refuses to replace, as it
-      // refuses any read-only backup, until its attribute is taken off.
-      if (f.Attributes(u"Tav.exe.OLD") & FILE_ATTRIBUTE_READONLY && target == Original()) {
-        RunOutcome refused = PatchWith(f, {});
-        EXPECT_EQ(refused.messages,
-                  std::vector<std::u16string>{Message(f, u"Tav.exe", kWriteFailed)});
-        EXPECT_EQ(f.Read(u"Tav.exe"), Original());
-        EXPECT_EQ(f.Read(u"Tav.exe.OLD"), Original());
-        f.SetAttributes(u"Tav.exe.OLD", FILE_ATTRIBUTE_ARCHIVE);
+      const bool backupHoldsTheOriginal =
+          f.Read(u"Tav.exe.OLD") == Original() && f.Attributes(u"Tav.exe.OLD") == start.attributes;
+      const bool targetWhole = target == Original() && f.Attributes(u"Tav.exe") == start.attributes;
+      EXPECT_TRUE(targetWhole || backupHoldsTheOriginal);
+      if (!backupHoldsTheOriginal && f.Exists(u"Tav.exe.OLD")) {
+        EXPECT_EQ(f.Read(u"Tav.exe.OLD"), start.olderBackup.value_or(Bytes{}));
       }
+
       RunOutcome next = PatchWith(f, {});
-      ASSERT_EQ(next.messages.size(), 1u);
       const std::u16string told = target == Patched() ? kNothingToChange : u"3" + kApplied;
-      EXPECT_EQ(next.messages[0], Message(f, u"Tav.exe", told));
+      EXPECT_EQ(next.messages, std::vector<std::u16string>{Message(f, u"Tav.exe", told)});
       EXPECT_EQ(f.Read(u"Tav.exe"), Patched());
       EXPECT_EQ(f.Read(u"Tav.exe.OLD"), Original());
+      EXPECT_EQ(f.Attributes(u"Tav.exe.OLD"), start.attributes);
       EXPECT_FALSE(f.Exists(u"Tav.exe.tmp"));
       EXPECT_FALSE(f.Exists(u"Tav.exe.OLD.tmp"));
     }
+  }
+}
+
+// ---- Names that change under a run ---------------------------------------------------
+
+using platform::ActingAfterCall;
+
+// Another player's Tav.exe: other bytes, with pushes of its own.
+Bytes OtherOriginal() {
+  Bytes b = Original();
+  b.insert(b.end(), {'o', 't', 'h', 'e', 'r', 0x68, 0xB5, 0x03, 0x00, 0x00});
+  return b;
+}
+Bytes OtherPatched() {
+  Bytes b = OtherOriginal();
+  b[b.size() - 4] = 0xA4;
+  for (size_t k = 0; k + 5 <= b.size() - 10; ++k)
+    if (b[k] == 0x68 && b[k + 1] == 0xB5 && b[k + 2] == 0x03 && b[k + 3] == 0 && b[k + 4] == 0)
+      b[k + 1] = 0xA4;
+  return b;
+}
+
+// Two player folders side by side, and a link on the way to them (a
+// junction, as a standard user may make and change one, stands for it here),
+// through which the tool was started; the link leads to the first.
+class TwoPlayers {
+ public:
+  TwoPlayers() : base_(u"-two") {
+    CreateDirectoryW(Wide(base_.Path(u"first")), nullptr);
+    CreateDirectoryW(Wide(base_.Path(u"second")), nullptr);
+    first_.emplace(u"", base_.Path(u"first"));
+    second_.emplace(u"", base_.Path(u"second"));
+    first_->Write(u"Tav.exe", Original());
+    second_->Write(u"Tav.exe", OtherOriginal());
+    PointAt("first");
+  }
+  ~TwoPlayers() {
+    RunUnix("rm -f '" + UnixPath(base_.Path(u"link")) + "'");
+    first_.reset();
+    second_.reset();
+  }
+  TwoPlayers(const TwoPlayers&) = delete;
+  TwoPlayers& operator=(const TwoPlayers&) = delete;
+
+  void PointAt(const std::string& folder) {
+    RunUnix("ln -sfn '" + folder + "' '" + UnixPath(base_.Path(u"link")) + "'");
+  }
+  const ScratchPlayer& first() const { return *first_; }
+  const ScratchPlayer& second() const { return *second_; }
+  std::u16string Link() const { return base_.Path(u"link"); }
+
+ private:
+  ScratchPlayer base_;
+  std::optional<ScratchPlayer> first_, second_;
+};
+
+// Whether a player folder holds just its Tav.exe as it was.
+bool Untouched(const ScratchPlayer& f, const Bytes& original) {
+  return f.Read(u"Tav.exe") == original && !f.Exists(u"Tav.exe.OLD") &&
+         !f.Exists(u"Tav.exe.tmp") && !f.Exists(u"Tav.exe.OLD.tmp");
+}
+
+// The link on the way to the folder is pointed at another player's folder
+// right after each call of a press in turn. The run works in the folder it
+// opened, whatever the path names meanwhile: the other player is never
+// touched, and the message tells what was done.
+TEST(NamesChangingMidRun, TheFolderIsTheOneTheRunOpened) {
+  if (UnixPath(WIN32API_Library::checks::TempFolder()).empty()) {
+    GTEST_SKIP() << "not under Wine: no Unix links to plant";
+  }
+  auto press = [](const TwoPlayers& players, std::optional<size_t> changeAfter) {
+    PlayerOs started(players.Link());
+    ActingAfterCall changing(started, changeAfter.value_or(SIZE_MAX),
+                             [&] { const_cast<TwoPlayers&>(players).PointAt("second"); });
+    return PatchWith(changing, {});
+  };
+  size_t callCount;
+  {
+    TwoPlayers players;
+    callCount = press(players, std::nullopt).calls.size();
+  }
+  for (size_t at = 0; at < callCount; ++at) {
+    SCOPED_TRACE("the link changed after call " + std::to_string(at));
+    TwoPlayers players;
+    const RunOutcome run = press(players, at);
+    ExpectEveryFileNamedInTheHeldFolder(run.calls);
+    // The folder the run opened is patched, whole; the other is as it was.
+    const bool firstPatched = players.first().Read(u"Tav.exe") == Patched();
+    const std::u16string pushes = firstPatched ? u"3" : u"4";
+    EXPECT_EQ(run.messages, std::vector<std::u16string>{
+                                players.Link() + u"\\Tav.exe\t\r\n\r\n" + pushes + kApplied});
+    if (firstPatched) {
+      EXPECT_EQ(players.first().Read(u"Tav.exe.OLD"), Original());
+      EXPECT_TRUE(Untouched(players.second(), OtherOriginal()));
+    } else {
+      EXPECT_TRUE(Untouched(players.first(), Original()));
+      EXPECT_EQ(players.second().Read(u"Tav.exe"), OtherPatched());
+      EXPECT_EQ(players.second().Read(u"Tav.exe.OLD"), OtherOriginal());
+    }
+    for (const ScratchPlayer* f : {&players.first(), &players.second()}) {
+      EXPECT_FALSE(f->Exists(u"Tav.exe.tmp"));
+      EXPECT_FALSE(f->Exists(u"Tav.exe.OLD.tmp"));
+    }
+  }
+}
+
+// Tav.exe is replaced by a link to a file the user could not read otherwise,
+// right after each call of a press in turn. From the moment the run has
+// opened Tav.exe, it reads and backs up that open file alone: the linked file
+// never reaches Tav.exe.OLD or Tav.exe, and is never written.
+TEST(NamesChangingMidRun, TheTargetIsTheFileTheRunOpened) {
+  if (UnixPath(WIN32API_Library::checks::TempFolder()).empty()) {
+    GTEST_SKIP() << "not under Wine: no Unix links to plant";
+  }
+  Bytes secret = Original();
+  secret.insert(secret.end(), {'s', 'e', 'c', 'r', 'e', 't'});
+  auto press = [](const ScratchPlayer& f, const Outside& outside, std::optional<size_t> at) {
+    PlayerOs player(f);
+    ActingAfterCall changing(player, at.value_or(SIZE_MAX), [&] {
+      RunUnix("ln -sfn '" + UnixPath(outside.Victim()) + "' '" + UnixPath(f.Path(u"Tav.exe")) + "'");
+    });
+    return PatchWith(changing, {});
+  };
+  size_t callCount = 0;
+  size_t targetOpened = 0;
+  {
+    Outside outside;
+    ScratchPlayer f;
+    f.Write(u"Tav.exe", Original());
+    const RunOutcome clean = press(f, outside, std::nullopt);
+    callCount = clean.calls.size();
+    // The open that reads it.
+    const std::string toRead = std::to_string(GENERIC_READ | FILE_WRITE_ATTRIBUTES);
+    while (targetOpened < callCount &&
+           !(clean.calls[targetOpened].function == "CreateFileInFolder" &&
+             clean.calls[targetOpened].args.at(1) == "Tav.exe" &&
+             clean.calls[targetOpened].args.at(2) == toRead)) {
+      ++targetOpened;
+    }
+    ASSERT_LT(targetOpened, callCount);
+  }
+  for (size_t at = targetOpened; at < callCount; ++at) {
+    Outside outside;
+    outside.folder().Write(u"victim", secret);
+    outside.folder().SetAttributes(u"victim", FILE_ATTRIBUTE_READONLY);
+    ScratchPlayer f;
+    f.Write(u"Tav.exe", Original());
+    f.Write(u"Tav.exe.OLD", {1, 2, 3});
+    const RunOutcome run = press(f, outside, at);
+    SCOPED_TRACE("Tav.exe became a link after call " + std::to_string(at) + " " +
+                 run.calls.at(at).function);
+    EXPECT_EQ(outside.folder().Read(u"victim"), secret);
+    EXPECT_NE(outside.folder().Attributes(u"victim") & FILE_ATTRIBUTE_READONLY, 0u);
+    // Never a copy of the linked file: Windows links through the handle the
+    // file the handle holds. Wine makes that link by the name the file was
+    // opened by, so there a link put at the name since is what it links: the
+    // backup may come out a second name of that link, which leads to the
+    // linked file as the link itself does, and copies nothing.
+    const Bytes backup = f.Read(u"Tav.exe.OLD");
+    EXPECT_TRUE(backup == Original() || backup == Bytes({1, 2, 3}) ||
+                (backup == secret && LeadsTo(f.Path(u"Tav.exe.OLD"), outside.Victim())));
+    const Bytes target = f.Read(u"Tav.exe");
+    EXPECT_TRUE(target == Patched() ||
+                (target == secret && LeadsTo(f.Path(u"Tav.exe"), outside.Victim())))
+        << "the link, as it was put there";
+    EXPECT_EQ(run.messages.size(), 1u);
+    outside.folder().SetAttributes(u"victim", FILE_ATTRIBUTE_NORMAL);
+    // Links themselves, where they stayed: deleting one from Windows' side
+    // would delete what it names.
+    RunUnix("rm -f '" + UnixPath(f.Path(u"Tav.exe")) + "' '" + UnixPath(f.Path(u"Tav.exe.OLD")) +
+            "'");
+  }
+}
+
+// ---- Hard links ---------------------------------------------------------------------
+
+// A hard link at a name the run writes, or at Tav.exe, to a file elsewhere:
+// its path is the name it was opened by, only its count of names tells it. It
+// is never taken for a plain file of the folder: its attributes are never
+// changed, it is never removed as a leftover, and the file elsewhere keeps
+// its bytes and its read-only attribute. Tav.exe so linked is read, backed up
+// by a copy and its name replaced, where Windows lets the name be replaced.
+TEST(HardLinks, AFileWithANameElsewhereIsNeverTheRunsToChange) {
+  struct Case {
+    const char16_t* name;
+    bool readOnly;       // the file elsewhere
+    bool holdsOriginal;  // its bytes are Tav.exe's, else its own
+    const char16_t* about;
+    bool patched;  // else the run stops with a write failure
+    bool readOnlyTarget = false;  // backed up by a copy, which is staged
+  };
+  const Case cases[] = {
+      {u"Tav.exe.tmp", true, false, u"Tav.exe.tmp", false},
+      {u"Tav.exe.OLD.tmp", true, false, u"Tav.exe", false, true},
+      // A plain target's backup is its second name: the staging name stays.
+      {u"Tav.exe.OLD.tmp", true, false, u"Tav.exe", true},
+      // A read-only name is not replaced, as Windows refuses to.
+      {u"Tav.exe", true, true, u"Tav.exe", false},
+      {u"Tav.exe", false, true, u"Tav.exe", true},
+      // A protected backup is not the run's to lose; a writable one's name is replaced.
+      {u"Tav.exe.OLD", true, false, u"Tav.exe", false},
+      {u"Tav.exe.OLD", false, false, u"Tav.exe", true},
+  };
+  const Bytes own = {'e', 'l', 's', 'e', 'w', 'h', 'e', 'r', 'e'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.name) + (c.readOnly ? ", read-only" : ", writable") +
+                 (c.readOnlyTarget ? ", read-only target" : ""));
+    Outside outside;
+    const Bytes bytes = c.holdsOriginal ? Original() : own;
+    outside.folder().Write(u"victim", bytes);
+    const DWORD attributes = c.readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_ARCHIVE;
+    outside.folder().SetAttributes(u"victim", attributes);
+    ScratchPlayer f;
+    if (std::u16string(c.name) != u"Tav.exe") f.Write(u"Tav.exe", Original());
+    if (c.readOnlyTarget) f.SetAttributes(u"Tav.exe", FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(CreateHardLinkW(Wide(f.Path(c.name)), Wide(outside.Victim()), nullptr));
+    const RunOutcome run = PatchWith(f, {});
+    EXPECT_EQ(outside.folder().Read(u"victim"), bytes);
+    EXPECT_EQ(outside.folder().Attributes(u"victim") & FILE_ATTRIBUTE_READONLY,
+              attributes & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(
+                                f, c.about, c.patched ? u"3" + kApplied : kWriteFailed)});
+    EXPECT_EQ(f.Read(u"Tav.exe"), c.patched ? Patched() : Original());
+    if (c.patched) {
+      EXPECT_EQ(f.Read(u"Tav.exe.OLD"), Original());
+    }
+    outside.folder().SetAttributes(u"victim", FILE_ATTRIBUTE_NORMAL);
   }
 }
 

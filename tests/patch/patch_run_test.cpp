@@ -68,35 +68,47 @@ TEST(PatchRun, FolderOfAnyName) {
   }
 }
 
-// The target is read as it is named; every other open of a name the run
-// writes either makes the file new or opens the name itself, never what a
-// link there names.
+// The folder's path is read once: the folder is opened by it, and from then
+// on every call names a file by its name in the held folder, or works on an
+// open file, never a path. The target is read through a link there; every
+// other open of a name the run writes either makes the file new or opens the
+// name itself, never what a link there names.
 TEST(PatchRun, FileCallsTakeTheirArguments) {
   ScratchPlayer f;
   f.Write(u"Tav.exe", Original());
+  f.Write(u"Tav.exe.OLD", {1, 2, 3});
   RunOutcome run = PatchWith(f, {});
+  ExpectEveryFileNamedInTheHeldFolder(run.calls);
+  const std::vector<std::string> folder = {
+      Utf8(f.dir()) + "\\",
+      std::to_string(FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES), "3", "0", "3",
+      std::to_string(FILE_FLAG_BACKUP_SEMANTICS), "0"};
+  EXPECT_EQ(run.calls.size() > 0 ? run.CallsOf("CreateFileW").at(0).args : std::vector<std::string>{},
+            folder);
+  // name, access, share mode, disposition, flags (the folder's handle left out)
   std::vector<std::vector<std::string>> opens;
-  for (const auto& c : run.calls)
-    if (c.function == "CreateFileW") opens.push_back(c.args);
-  const std::string target = Utf8(f.Path(u"Tav.exe"));
-  // path, access, share mode, security attributes, disposition, attributes, template
-  const std::vector<std::string> read = {target, "2147483648", "0", "0", "3", "32", "0"};
-  const std::vector<std::string> folder = {Utf8(f.dir()) + "\\", "128", "3", "0", "3",
-                                           std::to_string(FILE_FLAG_BACKUP_SEMANTICS), "0"};
+  for (const auto& c : run.CallsOf("CreateFileInFolder")) {
+    opens.push_back({c.args.begin() + 1, c.args.end()});
+  }
+  const std::vector<std::string> read = {
+      "Tav.exe", std::to_string(GENERIC_READ | FILE_WRITE_ATTRIBUTES),
+      std::to_string(FILE_SHARE_DELETE), "3", std::to_string(FILE_ATTRIBUTE_ARCHIVE)};
   // GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES; CREATE_NEW; archive, the name itself.
   const std::vector<std::string> temporary = {
-      target + ".tmp", "1073807488", "0", "0", "1",
-      std::to_string(FILE_ATTRIBUTE_ARCHIVE | FILE_FLAG_OPEN_REPARSE_POINT), "0"};
-  ASSERT_GE(opens.size(), 4u);
-  EXPECT_EQ(opens[0], read);
-  EXPECT_EQ(opens[1], folder);
+      "Tav.exe.tmp", std::to_string(GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES), "0", "1",
+      std::to_string(FILE_ATTRIBUTE_ARCHIVE | FILE_FLAG_OPEN_REPARSE_POINT)};
+  EXPECT_EQ(std::count(opens.begin(), opens.end(), read), 1);
   EXPECT_EQ(std::count(opens.begin(), opens.end(), temporary), 1);
-  for (size_t i = 2; i < opens.size(); ++i) {
-    if (opens[i] == temporary) continue;
+  for (size_t i = 0; i < opens.size(); ++i) {
+    if (opens[i] == temporary || opens[i] == read) continue;
     SCOPED_TRACE(opens[i][0]);
-    EXPECT_EQ(opens[i][4], "3");  // OPEN_EXISTING
-    EXPECT_NE(std::stoul(opens[i][5]) & FILE_FLAG_OPEN_REPARSE_POINT, 0u);
+    EXPECT_EQ(opens[i][3], "3");  // OPEN_EXISTING
+    const bool attributesAlone = opens[i][1] == std::to_string(FILE_READ_ATTRIBUTES);
+    EXPECT_TRUE(attributesAlone || (std::stoul(opens[i][4]) & FILE_FLAG_OPEN_REPARSE_POINT) != 0);
   }
+  // The backup is the target by a second name, made through its open handle.
+  EXPECT_EQ(run.CallsOf("LinkFileByHandle").size(), 1u);
+  EXPECT_EQ(f.Read(u"Tav.exe.OLD"), Original());
 }
 
 // The program's folder cannot be told: no folder to look in, rather than the
@@ -205,9 +217,10 @@ TEST(PatchRun, AnySingleFailureLeavesOriginalOrPatchedTarget) {
   }
 }
 
-// The steps that name files: deletions, the link or copy of the backup, the
-// renames. `failing` are the positions, among those steps in the run, of the
-// ones that fail.
+// The steps that name files: deletions, the files made new (the temporary
+// file and a copy of the backup), the backup's second name, the renames.
+// `failing` are the positions, among those steps in the run, of the ones that
+// fail.
 class NameStepFaults : public platform::ForwardingOs {
  public:
   NameStepFaults(platform::Os& target, std::set<int> failing)
@@ -219,14 +232,19 @@ class NameStepFaults : public platform::ForwardingOs {
     if (Fails()) return !(deletionFailed_ = true);
     return ForwardingOs::DeleteFileByHandle(h);
   }
-  bool CreateHardLinkW(const char16_t* l, const char16_t* e) override {
-    return !Fails() && ForwardingOs::CreateHardLinkW(l, e);
+  platform::Handle CreateFileInFolder(platform::Handle folder, const char16_t* name,
+                                      std::uint32_t access, std::uint32_t share,
+                                      std::uint32_t disposition, std::uint32_t flags) override {
+    if (disposition == CREATE_NEW && Fails()) return platform::kInvalidHandle;
+    return ForwardingOs::CreateFileInFolder(folder, name, access, share, disposition, flags);
   }
-  bool CopyFileW(const char16_t* from, const char16_t* to, bool x) override {
-    return !Fails() && ForwardingOs::CopyFileW(from, to, x);
+  bool LinkFileByHandle(platform::Handle h, platform::Handle folder, const char16_t* name,
+                        bool replace) override {
+    return !Fails() && ForwardingOs::LinkFileByHandle(h, folder, name, replace);
   }
-  bool MoveFileByHandle(platform::Handle h, const char16_t* to, bool replace) override {
-    return !Fails() && ForwardingOs::MoveFileByHandle(h, to, replace);
+  bool MoveFileByHandle(platform::Handle h, platform::Handle folder, const char16_t* name,
+                        bool replace) override {
+    return !Fails() && ForwardingOs::MoveFileByHandle(h, folder, name, replace);
   }
 
  private:
@@ -293,11 +311,22 @@ TEST(PatchRun, EachFileCallFailing) {
   const std::u16string writeFailed = u"ファイル書き込み失敗";
   const std::u16string applied = u"3" + kApplied;
   constexpr DWORD readOnly = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY;
+  // The file calls in the order of a run: the folder, a look for leftovers,
+  // the target's open and read, the temporary file, the backup, the rename.
   const FaultCase cases[] = {
-      {"open", {{"CreateFileW", 0}}, {{u"Tav.exe", openFailed}, {u"Tav.exe", readFailed}}, false},
-      {"length query", {{"GetFileAttributesExW", 0}}, {{u"Tav.exe", readFailed}}, false},
-      {"length query after the read", {{"GetFileAttributesExW", 1}}, {{u"Tav.exe", readFailed}},
+      {"the folder held", {{"CreateFileW", 0}}, {{u"Tav.exe", openFailed}}, false},
+      {"the folder's real place", {{"GetFinalPathNameByHandleW", 0}}, {{u"Tav.exe", openFailed}},
        false},
+      // Leftovers looked for and not found: there was nothing to remove.
+      {"a look at the target's number for leftovers", {{"CreateFileInFolder", 0}},
+       {{u"Tav.exe", applied}}, true, FaultCase::NewBackup},
+      {"a look for a leftover temporary file", {{"CreateFileInFolder", 1}},
+       {{u"Tav.exe", applied}}, true, FaultCase::NewBackup},
+      {"open", {{"CreateFileInFolder", 3}}, {{u"Tav.exe", openFailed}, {u"Tav.exe", readFailed}},
+       false},
+      {"length query", {{"GetFileSizeAndLinksByHandle", 0}}, {{u"Tav.exe", readFailed}}, false},
+      {"length query after the read", {{"GetFileSizeAndLinksByHandle", 2}},
+       {{u"Tav.exe", readFailed}}, false},
       {"read", {{"ReadFile", 0}}, {{u"Tav.exe", readFailed}, {u"Tav.exe", readFailed}}, false},
       {"short read", {{"ReadFile", 0, FaultKind::Short}}, {{u"Tav.exe", readFailed}}, false},
       // The file is read again from its start once the temporary file exists.
@@ -307,17 +336,15 @@ TEST(PatchRun, EachFileCallFailing) {
        {{u"Tav.exe", readFailed}, {u"Tav.exe", readFailed}}, false},
       {"short read into the temporary file", {{"ReadFile", 1, FaultKind::Short}},
        {{u"Tav.exe", readFailed}}, false},
-      {"the folder held", {{"CreateFileW", 1}}, {{u"Tav.exe.tmp", openFailed}}, false},
-      {"the folder's real place", {{"GetFinalPathNameByHandleW", 0}},
-       {{u"Tav.exe.tmp", openFailed}}, false},
-      // What stands at the name cannot be told a leftover: it stays, and stops the run.
-      {"the temporary's name looked at", {{"CreateFileW", 2}}, {{u"Tav.exe.tmp", writeFailed}},
-       false},
-      {"temporary create", {{"CreateFileW", 3}}, {{u"Tav.exe.tmp", openFailed}}, false},
+      {"temporary create", {{"CreateFileInFolder", 4}}, {{u"Tav.exe.tmp", openFailed}}, false},
       // The file made new is the run's own wherever it landed: it is removed.
       {"the temporary's place unknown", {{"GetFinalPathNameByHandleW", 1}},
        {{u"Tav.exe.tmp", writeFailed}}, false},
-      {"the temporary's attributes unknown", {{"GetFileAttributesByHandle", 0}},
+      {"the temporary's attributes unknown", {{"GetFileAttributesByHandle", 1}},
+       {{u"Tav.exe.tmp", writeFailed}}, false},
+      {"the temporary's place not compared", {{"CompareStringOrdinal", 0}},
+       {{u"Tav.exe.tmp", writeFailed}}, false},
+      {"the temporary's names not counted", {{"GetFileSizeAndLinksByHandle", 1}},
        {{u"Tav.exe.tmp", writeFailed}}, false},
       {"write", {{"WriteFile", 0}}, {{u"Tav.exe.tmp", writeFailed}}, false},
       {"short write", {{"WriteFile", 0, FaultKind::Short}}, {{u"Tav.exe.tmp", writeFailed}},
@@ -332,26 +359,33 @@ TEST(PatchRun, EachFileCallFailing) {
       {"set time", {{"SetFileTime", 0}}, {{u"Tav.exe", applied}}, true, FaultCase::NewBackup},
       // A target that cannot be told a plain file of the folder is only read:
       // its backup is a copy.
+      {"the target's attributes unknown", {{"GetFileAttributesByHandle", 0}},
+       {{u"Tav.exe", applied}}, true, FaultCase::NewBackup},
+      {"the target's number unknown", {{"GetFileIdByHandle", 1}}, {{u"Tav.exe", applied}}, true,
+       FaultCase::NewBackup},
       {"the target's place unknown", {{"GetFinalPathNameByHandleW", 2}}, {{u"Tav.exe", applied}},
        true, FaultCase::NewBackup},
       // A volume without hard links: the backup is a copy.
-      {"link", {{"CreateHardLinkW", 0}}, {{u"Tav.exe", applied}}, true, FaultCase::NewBackup},
-      {"link and copy", {{"CreateHardLinkW", 0}, {"CopyFileW", 0}}, {{u"Tav.exe", writeFailed}},
-       false},
-      {"backup replaced", {{"MoveFileByHandle", 0}}, {{u"Tav.exe", writeFailed}}, false},
+      {"link", {{"LinkFileByHandle", 0}}, {{u"Tav.exe", applied}}, true, FaultCase::NewBackup},
+      {"link and the copy's create", {{"LinkFileByHandle", 0}, {"CreateFileInFolder", 7}},
+       {{u"Tav.exe", writeFailed}}, false},
+      {"link and the copy's rename over the older backup",
+       {{"LinkFileByHandle", 0}, {"MoveFileByHandle", 0}}, {{u"Tav.exe", writeFailed}}, false},
       // The new backup stands; the target is still the original.
-      {"patched file into place", {{"MoveFileByHandle", 1}}, {{u"Tav.exe", writeFailed}}, false,
+      {"patched file into place", {{"MoveFileByHandle", 0}}, {{u"Tav.exe", writeFailed}}, false,
        FaultCase::NewBackup},
       // A read-only target is patched; its backup is a copy that keeps the
       // attribute, while the target's own is cleared for the replacing rename.
       {"none, read-only target", {}, {{u"Tav.exe", applied}}, true, FaultCase::NewBackup,
        readOnly},
-      {"copy of a read-only target", {{"CopyFileW", 0}}, {{u"Tav.exe", writeFailed}}, false,
+      {"copy of a read-only target", {{"WriteFile", 1}}, {{u"Tav.exe", writeFailed}}, false,
        FaultCase::OlderBackup, readOnly},
+      {"the copy's attributes", {{"SetFileAttributesByHandle", 0}}, {{u"Tav.exe", writeFailed}},
+       false, FaultCase::OlderBackup, readOnly},
       {"read-only target's backup replaced", {{"MoveFileByHandle", 0}}, {{u"Tav.exe", writeFailed}},
        false, FaultCase::OlderBackup, readOnly},
-      {"read-only attribute cleared", {{"SetFileAttributesByHandle", 0}}, {{u"Tav.exe", writeFailed}},
-       false, FaultCase::NewBackup, readOnly},
+      {"read-only attribute cleared", {{"SetFileAttributesByHandle", 1}},
+       {{u"Tav.exe", writeFailed}}, false, FaultCase::NewBackup, readOnly},
       // The attribute comes back on the original.
       {"read-only target's patched file into place", {{"MoveFileByHandle", 1}},
        {{u"Tav.exe", writeFailed}}, false, FaultCase::NewBackup, readOnly},
@@ -482,9 +516,13 @@ TEST(PatchRun, RealRefusalsLeaveTheFolderSound) {
          CreateDirectoryW(Wide(f.Path(u"Tav.exe.OLD")), nullptr);
        },
        {u"Tav.exe", writeFailed}, false},
-      // Its deletion, the link and the copy all fail.
+      // A read-only target's backup is a copy, staged under that name: the
+      // folder is no leftover, and the copy cannot be made.
       {"the new backup's name is a folder",
-       [](const ScratchPlayer& f) { CreateDirectoryW(Wide(f.Path(u"Tav.exe.OLD.tmp")), nullptr); },
+       [](const ScratchPlayer& f) {
+         CreateDirectoryW(Wide(f.Path(u"Tav.exe.OLD.tmp")), nullptr);
+         f.SetAttributes(u"Tav.exe", FILE_ATTRIBUTE_READONLY);
+       },
        {u"Tav.exe", writeFailed}, true},
       {"the older backup is read-only",
        [](const ScratchPlayer& f) {
@@ -524,7 +562,7 @@ TEST(PatchRun, ReadOnlyLeftoverOfTheNewBackupIsRemoved) {
   f.Write(u"Tav.exe", Original());
   f.Write(u"Tav.exe.OLD.tmp", {4, 5, 6});
   f.SetAttributes(u"Tav.exe.OLD.tmp", FILE_ATTRIBUTE_READONLY);
-  RunOutcome run = PatchWith(f, {{"CreateHardLinkW", 0}});  // a volume without hard links
+  RunOutcome run = PatchWith(f, {{"LinkFileByHandle", 0}});  // a volume without hard links
   EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(f, u"Tav.exe", u"3" + kApplied)});
   EXPECT_EQ(f.Read(u"Tav.exe"), Patched());
   EXPECT_EQ(f.Read(u"Tav.exe.OLD"), Original());
@@ -532,53 +570,31 @@ TEST(PatchRun, ReadOnlyLeftoverOfTheNewBackupIsRemoved) {
 }
 
 // The stand-in the runs above stand on refuses, as Windows does, to put
-// another file in the place of a read-only one, and leaves the reason; what
-// Windows allows it lets through.
+// another file or name in the place of a read-only one, and leaves the
+// reason; what Windows allows it lets through.
 TEST(ReadOnlyRules, RefuseToReplaceAReadOnlyName) {
   struct Case {
     const char* name;
-    std::function<bool(platform::Os&, const ScratchPlayer&)> call;
+    const char16_t* from;
+    const char16_t* to;
+    bool link;  // a further name rather than a rename
+    bool replace;
     bool succeeds;
-    DWORD reason;  // when it fails
+    DWORD reason;       // when it fails
     Bytes destination;  // afterwards
   };
   const Bytes a = {'a'};
   const Bytes b = {'b'};
-  auto path = [](const ScratchPlayer& f, const char16_t* name) { return f.Path(name); };
-  // A rename of the file `from` by its handle, as the run renames.
-  auto rename = [&](platform::Os& os, const ScratchPlayer& f, const char16_t* from,
-                    const char16_t* to, bool replace) {
-    HANDLE h = CreateFileW(Wide(path(f, from)), DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           0, nullptr);
-    const bool renamed = os.MoveFileByHandle(platform::Handle(h), path(f, to).c_str(), replace);
-    const DWORD reason = os.LastError();
-    CloseHandle(h);
-    os.SetLastError(reason);
-    return renamed;
-  };
   const Case cases[] = {
-      {"rename replacing a read-only file",
-       [&](platform::Os& os, const ScratchPlayer& f) { return rename(os, f, u"a", u"b", true); },
-       false, ERROR_ACCESS_DENIED, b},
-      {"rename onto a read-only file without replacing",
-       [&](platform::Os& os, const ScratchPlayer& f) { return rename(os, f, u"a", u"b", false); },
-       false, ERROR_ALREADY_EXISTS, b},
-      {"copy replacing a read-only file",
-       [&](platform::Os& os, const ScratchPlayer& f) {
-         return os.CopyFileW(path(f, u"a").c_str(), path(f, u"b").c_str(), false);
-       },
-       false, ERROR_ACCESS_DENIED, b},
-      {"copy onto a read-only file without replacing",
-       [&](platform::Os& os, const ScratchPlayer& f) {
-         return os.CopyFileW(path(f, u"a").c_str(), path(f, u"b").c_str(), true);
-       },
-       false, ERROR_FILE_EXISTS, b},
-      {"rename of a read-only file to a free name",
-       [&](platform::Os& os, const ScratchPlayer& f) { return rename(os, f, u"b", u"c", true); },
-       true, 0, {}},
-      {"rename of a read-only file replacing a writable one",
-       [&](platform::Os& os, const ScratchPlayer& f) { return rename(os, f, u"b", u"a", true); },
-       true, 0, {}},
+      {"rename replacing a read-only file", u"a", u"b", false, true, false, ERROR_ACCESS_DENIED, b},
+      {"rename onto a read-only file without replacing", u"a", u"b", false, false, false,
+       ERROR_ALREADY_EXISTS, b},
+      {"link replacing a read-only file", u"a", u"b", true, true, false, ERROR_ACCESS_DENIED, b},
+      {"link onto a read-only file without replacing", u"a", u"b", true, false, false,
+       ERROR_ALREADY_EXISTS, b},
+      {"rename of a read-only file to a free name", u"b", u"c", false, true, true, 0, {}},
+      {"rename of a read-only file replacing a writable one", u"b", u"a", false, true, true, 0, {}},
+      {"link replacing a writable file", u"a", u"c", true, true, true, 0, b},
   };
   platform::ReadOnlyRulesOs rules(platform::RealOs());
   for (const Case& c : cases) {
@@ -586,11 +602,23 @@ TEST(ReadOnlyRules, RefuseToReplaceAReadOnlyName) {
     ScratchPlayer f;
     f.Write(u"a", a);
     f.Write(u"b", b);
+    f.Write(u"c", {'c'});
+    if (std::u16string(c.to) != u"c") DeleteFileW(Wide(f.Path(u"c")));
     f.SetAttributes(u"b", FILE_ATTRIBUTE_READONLY);
+    HANDLE folder = CreateFileW(Wide(f.dir() + u"\\"), FILE_LIST_DIRECTORY, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = CreateFileW(Wide(f.Path(c.from)), DELETE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
     rules.SetLastError(0);
-    EXPECT_EQ(c.call(rules, f), c.succeeds);
+    const bool done =
+        c.link ? rules.LinkFileByHandle(platform::Handle(h), platform::Handle(folder), c.to, c.replace)
+               : rules.MoveFileByHandle(platform::Handle(h), platform::Handle(folder), c.to, c.replace);
+    const DWORD reason = rules.LastError();
+    CloseHandle(h);
+    CloseHandle(folder);
+    EXPECT_EQ(done, c.succeeds);
     if (!c.succeeds) {
-      EXPECT_EQ(rules.LastError(), c.reason);
+      EXPECT_EQ(reason, c.reason);
     }
     EXPECT_EQ(f.Read(u"b"), c.destination);
     for (const char16_t* name : {u"a", u"b", u"c"}) {

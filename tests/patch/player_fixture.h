@@ -6,7 +6,12 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/patch_code_page.h"
@@ -106,8 +111,10 @@ class ScratchPlayer {
 // call, so that the bounded flush retry ends at once.
 class PlayerOs : public platform::RelocatedProgramOs {
  public:
-  explicit PlayerOs(const ScratchPlayer& folder)
-      : RelocatedProgramOs(WindowsRules(), folder.Path(u"TavCodePagePatch.exe")) {}
+  explicit PlayerOs(const ScratchPlayer& folder) : PlayerOs(folder.dir()) {}
+  // In the folder `dir` as a path names it (a link on its way, say).
+  explicit PlayerOs(const std::u16string& dir)
+      : RelocatedProgramOs(WindowsRules(), dir + u"\\TavCodePagePatch.exe") {}
   std::uint64_t GetTickCount64() override { return ticks_ += 1000; }
   void Sleep(std::uint32_t) override {}  // the clock above runs by itself
 
@@ -150,7 +157,43 @@ inline std::string Utf8(const std::u16string& text) { return platform::Utf8(text
 struct RunOutcome {
   std::vector<std::u16string> messages;
   std::vector<platform::RecordedCall> calls;
+
+  std::vector<platform::RecordedCall> CallsOf(std::string_view function) const {
+    std::vector<platform::RecordedCall> of;
+    for (const auto& c : calls)
+      if (c.function == function) of.push_back(c);
+    return of;
+  }
 };
+
+// After the one open by a path, the folder's, every call of a run works on an
+// open file or names a file by its name in the held folder: none takes a path
+// that a link on the way to the folder could lead elsewhere.
+inline void ExpectEveryFileNamedInTheHeldFolder(const std::vector<platform::RecordedCall>& calls) {
+  static const std::set<std::string, std::less<>> onOpenFilesOrNames = {
+      "CreateFileInFolder", "ReadFile", "WriteFile", "SetFilePointerEx", "FlushFileBuffers",
+      "GetFileTime", "SetFileTime", "GetFileAttributesByHandle", "SetFileAttributesByHandle",
+      "GetFileSizeAndLinksByHandle", "GetFileIdByHandle", "GetFinalPathNameByHandleW",
+      "CompareStringOrdinal", "DeleteFileByHandle", "MoveFileByHandle", "LinkFileByHandle",
+      "CloseHandle", "FileTimeToSystemTime", "SystemTimeToFileTime", "GetTickCount64", "Sleep",
+      "ProcessPendingEvents", "MessageBoxW"};
+  static const std::set<std::string, std::less<>> names = {"Tav.exe", "Tav.exe.tmp", "Tav.exe.OLD",
+                                                           "Tav.exe.OLD.tmp"};
+  const auto folder = std::find_if(calls.begin(), calls.end(),
+                                   [](const auto& c) { return c.function == "CreateFileW"; });
+  if (folder == calls.end()) return;  // the run ended before
+  for (auto call = folder + 1; call != calls.end(); ++call) {
+    SCOPED_TRACE(call->function);
+    EXPECT_TRUE(onOpenFilesOrNames.count(call->function)) << "a call that takes a path";
+    // The folder's handle, then the name; the open file first where it is renamed or linked.
+    const bool opens = call->function == "CreateFileInFolder";
+    const bool renames = call->function == "MoveFileByHandle" || call->function == "LinkFileByHandle";
+    if (opens || renames) {
+      const std::string& name = call->args.at(opens ? 1 : 2);
+      EXPECT_TRUE(names.count(name)) << name;
+    }
+  }
+}
 
 // One press, on `os` (the folder's machine unless told), with the faults.
 inline RunOutcome PatchWith(platform::Os& os, std::vector<platform::Fault> faults, int codePage = 932) {

@@ -287,15 +287,32 @@ struct FaultCase {
   std::function<void(const Scratch&)> prepare = nullptr;  // before the case runs
 };
 
-std::u16string kMessageAbout(const Scratch& f, const char16_t* name, const char16_t* message) {
-  return f / name + u"\t\r\n\r\n" + message;
-}
+constexpr char16_t kOpenFailed[] = u"ファイルのオープン失敗";
+constexpr char16_t kReadFailed[] = u"ファイル読み込み失敗";
+constexpr char16_t kWriteFailed[] = u"ファイル書き込み失敗";
 
-// The run's messages, then whether Tav.exe is the original or patched.
+// What a patch run tells, as Patched reports it: each message about a file of
+// the case's folder, written "<folder>", then whether Tav.exe is the original
+// or patched.
+std::string Told(std::initializer_list<std::pair<const char16_t*, const char16_t*>> messages,
+                 const char* target) {
+  std::string out;
+  for (const auto& [file, message] : messages) {
+    out += Printable(u"<folder>\\" + std::u16string(file) + u"\t\r\n\r\n" + message) + " ";
+  }
+  return out + target;
+}
+const std::string kApplied = Told({{u"Tav.exe", u"3箇所に変更を適用しました。"}}, "patched");
+
+// The run's messages, the folder's path written "<folder>", then whether
+// Tav.exe is the original or patched.
 std::string Patched(const Scratch& f, platform::RecordingOs& recording) {
   tav::PatchCodePage(932, 0);
   std::string out;
-  for (const std::u16string& m : recording.messages()) out += Printable(m) + " ";
+  for (std::u16string m : recording.messages()) {
+    if (m.starts_with(f.path())) m.replace(0, f.path().size(), u"<folder>");
+    out += Printable(m) + " ";
+  }
   const std::string now = ReadWhole(f / u"Tav.exe");
   return out + (now == Scratch::Player() ? "original" : now == "(missing)" ? "missing" : "patched");
 }
@@ -304,12 +321,8 @@ TEST(SeamFaults, EveryCallFailingLeavesTheReasonACallerReads) {
   const FILETIME someTime{0x12345600, 0x01C07368};
   const FileTime fileTime{someTime.dwLowDateTime, someTime.dwHighDateTime};
   platform::RecordingOs* current = nullptr;  // the case's recording, for the patch cases
-  const auto applied = [](const Scratch& f) {
-    return Printable(kMessageAbout(f, u"Tav.exe", u"3箇所に変更を適用しました。")) + " patched";
-  };
-  const auto writeFailed = [](const Scratch& f, const char16_t* about) {
-    return Printable(kMessageAbout(f, about, u"ファイル書き込み失敗")) + " original";
-  };
+  // A patch run on the case's folder, as Patched tells it.
+  const auto patchRun = [&](const Scratch& f) { return Patched(f, *current); };
   const FaultCase cases[] = {
       // Texts.
       {"AnsiFromText", 0, "WriteIniValue",
@@ -390,34 +403,40 @@ TEST(SeamFaults, EveryCallFailingLeavesTheReasonACallerReads) {
          return Number(result) + " " + Number(written);
        },
        "0 0", kInjected},
-      {"FlushFileBuffers", -1, "the patch: a flush that never succeeds",
-       [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
-      {"GetFileTime", 0, "the patch: the target's times unread",
-       [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
+      {"FlushFileBuffers", -1, "the patch: a flush that never succeeds", patchRun,
+       Told({{u"Tav.exe.tmp", kWriteFailed}}, "original"), kNoFailure},
+      {"GetFileTime", 0, "the patch: the target's times unread", patchRun, kApplied, kNoFailure},
       {"SetFileTime", 0, "SetFileTimeDate",
        [](const Scratch& f) { return Number(SetFileTimeDate(f / u"a.txt", 40000.5, 4)); }, "0",
        kInjected},
-      {"SetFilePointerEx", 0, "the patch: the second pass cannot start",
-       [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
+      // The read that never ran fails and leaves the length untold: twice.
+      {"SetFilePointerEx", 0, "the patch: the second pass cannot start", patchRun,
+       Told({{u"Tav.exe", kReadFailed}, {u"Tav.exe", kReadFailed}}, "original"), kNoFailure},
       {"GetFinalPathNameByHandleW", 0, "the patch: the folder's real place cannot be told",
-       [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
-      {"GetFileAttributesByHandle", 0, "the patch: the temporary file cannot be told its own",
-       [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
-      {"SetFileAttributesByHandle", 0, "the patch: a read-only Tav.exe whose attribute stays",
-       [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure, std::nullopt,
+       patchRun, Told({{u"Tav.exe", kOpenFailed}}, "original"), kNoFailure},
+      {"CreateFileInFolder", -1, "the patch: no file of the folder opens", patchRun,
+       Told({{u"Tav.exe", kOpenFailed}, {u"Tav.exe", kReadFailed}}, "original"), kNoFailure},
+      {"GetFileSizeAndLinksByHandle", 0, "the patch: the target's length untold", patchRun,
+       Told({{u"Tav.exe", kReadFailed}}, "original"), kNoFailure},
+      // A target that cannot be told a plain file of the folder is backed up by a copy.
+      {"GetFileIdByHandle", -1, "the patch: no file's number: the backup is a copy", patchRun,
+       kApplied, kNoFailure},
+      {"GetFileAttributesByHandle", 0, "the patch: the target's attributes unread", patchRun,
+       kApplied, kNoFailure},
+      {"CompareStringOrdinal", 0, "the patch: the temporary file cannot be told its own",
+       patchRun, Told({{u"Tav.exe.tmp", kWriteFailed}}, "original"), kNoFailure},
+      {"SetFileAttributesByHandle", 0, "the patch: a read-only Tav.exe whose copy stays writable",
+       patchRun, Told({{u"Tav.exe", kWriteFailed}}, "original"), kNoFailure, std::nullopt,
        [](const Scratch& f) { SetFileAttributesW(Wide(f / u"Tav.exe"), FILE_ATTRIBUTE_READONLY); }},
       // The name steps wait out a sharing violation, the first reason here:
-      // they fail every time.
+      // failing every time, they fail; once, they succeed when tried again.
       {"DeleteFileByHandle", -1, "the patch: a leftover temporary file cannot be removed",
-       [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure, std::nullopt,
+       patchRun, Told({{u"Tav.exe.tmp", kWriteFailed}}, "original"), kNoFailure, std::nullopt,
        [](const Scratch& f) { ASSERT_TRUE(checks::WriteContents(f / u"Tav.exe.tmp", "left")); }},
-      {"MoveFileByHandle", -1, "the patch: the backup cannot be put in place",
-       [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
-      {"CreateHardLinkW", 0, "the patch: no hard link, a copy instead",
-       [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure},
-      {"CopyFileW", -1, "the patch: neither link nor copy",
-       [&](const Scratch& f) { return Patched(f, *current); }, "", kNoFailure,
-       platform::Fault{"CreateHardLinkW", -1}},
+      {"MoveFileByHandle", -1, "the patch: the patched file cannot be put in place", patchRun,
+       Told({{u"Tav.exe", kWriteFailed}}, "original"), kNoFailure},
+      {"LinkFileByHandle", 0, "the patch: the backup's link refused once", patchRun, kApplied,
+       kNoFailure},
       {"FindFirstFileW", 0, "FindFirstItem",
        [](const Scratch& f) {
          FindData d;
@@ -544,23 +563,7 @@ TEST(SeamFaults, EveryCallFailingLeavesTheReasonACallerReads) {
       outcome = Described([&] { return c.call(f); });
       reason = GetLastError();
     }
-    const bool patchRun = std::string(c.procedure).starts_with("the patch");
-    const std::string want =
-        !patchRun ? c.outcome
-        : std::string(c.failing) == "GetFileTime" || std::string(c.failing) == "CreateHardLinkW"
-            ? applied(f)
-        : std::string(c.failing) == "SetFilePointerEx"
-            // The read that never ran fails and leaves the length untold: twice.
-            ? Printable(kMessageAbout(f, u"Tav.exe", u"ファイル読み込み失敗")) + " " +
-                  Printable(kMessageAbout(f, u"Tav.exe", u"ファイル読み込み失敗")) + " original"
-        : std::string(c.failing) == "GetFinalPathNameByHandleW"
-            ? Printable(kMessageAbout(f, u"Tav.exe.tmp", u"ファイルのオープン失敗")) + " original"
-        : std::string(c.failing) == "FlushFileBuffers" ||
-                std::string(c.failing) == "GetFileAttributesByHandle" ||
-                std::string(c.failing) == "DeleteFileByHandle"
-            ? writeFailed(f, u"Tav.exe.tmp")
-            : writeFailed(f, u"Tav.exe");
-    EXPECT_EQ(outcome, want);
+    EXPECT_EQ(outcome, c.outcome);
     switch (c.reason.kind) {
       case Reason::Kind::Injected:
         EXPECT_EQ(reason, kFirstReason);
