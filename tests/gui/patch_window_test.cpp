@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -44,6 +45,19 @@ std::wstring FromBuildTree(std::string_view unixPath) {
   std::wstring path = L"Z:";
   for (char c : unixPath) path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
   return path;
+}
+
+// The program the tests start: the build's, or the one that
+// TAV_TOOL_UNDER_TEST names (a Linux path of the build tree, as the build's),
+// as the release tests name the signed program.
+std::wstring ToolUnderTest() {
+  static const std::wstring tool = [] {
+    const char* named = std::getenv("TAV_TOOL_UNDER_TEST");
+    if (named == nullptr || *named == '\0') return FromBuildTree(TAV_TOOL_EXE);
+    std::printf("The tool under test: %s\n", named);
+    return FromBuildTree(named);
+  }();
+  return tool;
 }
 
 // ---------------------------------------------------------------------------
@@ -181,7 +195,7 @@ class PlayerFolder {
     path_ = std::wstring(temp) + L"tav-gui-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
             std::to_wstring(++made) + std::wstring(suffix);
     EXPECT_TRUE(CreateDirectoryW(path_.c_str(), nullptr)) << path_;
-    const std::wstring tool = FromBuildTree(TAV_TOOL_EXE);
+    const std::wstring tool = ToolUnderTest();
     EXPECT_TRUE(CopyFileW(tool.c_str(), File(kToolName).c_str(), FALSE)) << tool;
   }
   ~PlayerFolder() {
@@ -534,7 +548,7 @@ TEST(PatchWindow, OpensWithItsLayoutFocusAndTabOrder) {
 }
 
 TEST(PatchWindow, ExecutableCarriesIconVersionAndManifest) {
-  const std::wstring exe = FromBuildTree(TAV_TOOL_EXE);
+  const std::wstring exe = ToolUnderTest();
   HMODULE image = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(image, nullptr);
   auto resource = [image](LPCWSTR type, LPCWSTR name) -> std::string_view {

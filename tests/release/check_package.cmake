@@ -1,8 +1,8 @@
 # Makes the release's zip into a scratch folder and checks what users get:
 # exactly the program, readme.txt and sha256.txt; the program the same bytes as
 # the release, its SHA-256 right; the readme UTF-8 with a byte order mark and
-# CRLF line ends, naming the version, the backup and every message the tool
-# shows (read from its source).
+# CRLF line ends, naming the version, the backup, every message the tool
+# shows (read from its source) and where Windows shows the signature.
 #
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DPROGRAM=... -DVERSION=... -P check_package.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -66,8 +66,9 @@ list(LENGTH messages count)
 if(count LESS 6)
   message(FATAL_ERROR "found ${count} messages in app/patch_code_page.cpp: ${messages}")
 endif()
+# And where Windows shows the signature and its publisher.
 foreach(needed IN LISTS messages ITEMS "TavCodePagePatch ${VERSION}" "Tav.exe.OLD" "Tav.exe.tmp"
-                                       "Tav.exe.OLD.tmp")
+                                       "Tav.exe.OLD.tmp" "「デジタル署名」タブ" "確認済みの発行元")
   string(FIND "${readme}" "${needed}" at)
   if(at EQUAL -1)
     string(APPEND failures "  readme.txt does not name \"${needed}\"\n")
