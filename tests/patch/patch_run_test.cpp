@@ -184,16 +184,8 @@ const Start kStarts[] = {
      {std::nullopt, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY}},
 };
 
-// The calls whose failure may leave a file the run made behind: its deletion,
-// or a step of telling it the run's own (a file that cannot be told so is
-// never removed). The next run removes it.
-bool MayLeaveALeftover(const std::string& failed) {
-  return failed == "DeleteFileByHandle" || failed == "CreateFileW" ||
-         failed == "GetFileAttributesByHandle" || failed == "GetFinalPathNameByHandleW" ||
-         failed == "lstrcmpiW";
-}
-
-// Every call of a run fails in turn.
+// Every call of a run fails in turn. A single failure leaves no file behind:
+// what the run made is removed again, and a leftover it found is gone first.
 TEST(PatchRun, AnySingleFailureLeavesOriginalOrPatchedTarget) {
   for (const Start& start : kStarts) {
     SCOPED_TRACE(start.name);
@@ -212,7 +204,8 @@ TEST(PatchRun, AnySingleFailureLeavesOriginalOrPatchedTarget) {
       RunOutcome run = PatchWith(f, {{"", int(point)}});
       const std::string failed = run.calls.at(point).function;
       SCOPED_TRACE(std::to_string(point) + " " + failed);
-      ExpectSoundOutcome(f, run, start.before, MayLeaveALeftover(failed), failed != "MessageBoxW");
+      ExpectSoundOutcome(f, run, start.before, false, failed != "MessageBoxW");
+      ExpectEveryFileNamedInTheHeldFolder(run.calls);
     }
   }
 }
