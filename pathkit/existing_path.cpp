@@ -3,6 +3,7 @@
 #include "WIN32API_Library/path_parts.h"
 #include "pathkit/resolver_handover.h"
 #include "pathkit/text_helpers.h"
+#include "platform/allocation_failure.h"
 #include "platform/long_paths.h"
 #include "platform/os.h"
 #include "platform/path_queries.h"
@@ -144,9 +145,13 @@ std::uint32_t FolderBits(const std::u16string& path) {
 
 }  // namespace
 
-std::u16string BufferToText(TextView text) { return std::u16string(text::CutAtNul(text)); }
+std::u16string BufferToText(TextView text) try {
+  return std::u16string(text::CutAtNul(text));
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
+}
 
-std::u16string BufferToText(TextView text, std::int32_t length) {
+std::u16string BufferToText(TextView text, std::int32_t length) try {
   if (length < 0) {
     std::vector<std::uint8_t> stored;
     stored.reserve(text.size() * 2);
@@ -157,16 +162,24 @@ std::u16string BufferToText(TextView text, std::int32_t length) {
     return FromAnsiBytes(stored);
   }
   return std::u16string(text.substr(0, size_t(length)));
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
-std::u16string BufferToText(std::span<const std::uint8_t> bytes) { return PairwiseCodeUnits(bytes); }
+std::u16string BufferToText(std::span<const std::uint8_t> bytes) try {
+  return PairwiseCodeUnits(bytes);
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
+}
 
-std::u16string BufferToText(std::span<const std::uint8_t> bytes, std::int32_t length) {
+std::u16string BufferToText(std::span<const std::uint8_t> bytes, std::int32_t length) try {
   if (length < 0) return FromAnsiBytes(bytes);
   return PairwiseCodeUnits(bytes.first(std::min(bytes.size(), size_t(length))));
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
-std::u16string BufferToText(const Value& value, std::optional<std::int32_t> length) {
+std::u16string BufferToText(const Value& value, std::optional<std::int32_t> length) try {
   if (const auto* t = value.Text())
     return length ? BufferToText(std::u16string_view(*t), *length) : BufferToText(*t);
   if (const auto* b = std::get_if<Value::Bytes>(&value.storage())) {
@@ -174,27 +187,37 @@ std::u16string BufferToText(const Value& value, std::optional<std::int32_t> leng
     return length ? BufferToText(bytes, *length) : BufferToText(bytes);
   }
   return {};
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
-std::u16string GetShortPath(TextView path) {
+std::u16string GetShortPath(TextView path) try {
   return ConvertedPath(path, kShortName);
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
-std::u16string GetLongPath(TextView path) {
+std::u16string GetLongPath(TextView path) try {
   return ConvertedPath(path, kLongName);
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
 std::int32_t ShortPathName(TextView path, std::u16string& buffer,
-                           std::int32_t bufferLength) {
+                           std::int32_t bufferLength) try {
   return RawPathName(path, buffer, bufferLength, kShortName);
+} catch (...) {
+  return platform::AllocationFailure(std::int32_t(0));
 }
 
 std::int32_t LongPathName(TextView path, std::u16string& buffer,
-                          std::int32_t bufferLength) {
+                          std::int32_t bufferLength) try {
   return RawPathName(path, buffer, bufferLength, kLongName);
+} catch (...) {
+  return platform::AllocationFailure(std::int32_t(0));
 }
 
-std::int32_t IsFolder(TextView path) {
+std::int32_t IsFolder(TextView path) try {
   const std::u16string ownPath(path);
   // The call leaves no reason for a path that is there but is no folder, nor
   // (under Wine) for a network path: cleared first, what it leaves is its own.
@@ -213,10 +236,12 @@ std::int32_t IsFolder(TextView path) {
     SetLastError(reason);
   }
   return 0;
+} catch (...) {
+  return platform::AllocationFailure(std::int32_t(0));
 }
 
 std::u16string GetExistingPath(TextView path, bool withTrailingSeparator,
-                               WindowHandle windowHandle) {
+                               WindowHandle windowHandle) try {
   std::u16string s(CleanForResolver(path));
   if (s.empty()) {
     SetLastError(win32::kErrorInvalidParameter);
@@ -250,6 +275,8 @@ std::u16string GetExistingPath(TextView path, bool withTrailingSeparator,
     r += text::SeparatorFor(r);
   }
   return r;
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
 }  // namespace WIN32API_Library

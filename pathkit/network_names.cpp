@@ -3,12 +3,15 @@
 #include "WIN32API_Library/network_names.h"
 
 #include <cstring>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "pathkit/resolver_handover.h"
 #include "pathkit/text_helpers.h"
+#include "platform/allocation_failure.h"
 #include "platform/os.h"
 #include "platform/unique.h"
 #include "platform/win32_values.h"
@@ -29,6 +32,13 @@ namespace win32 = platform::win32;
 constexpr std::uint32_t kEntrySizeHandedOver = 16 * 1024;
 constexpr std::size_t kEntryBufferBytes = kEntrySizeHandedOver + 1;
 
+// The largest size a provider may ask for one entry: 1 MiB. An entry holds
+// four texts (local and remote name, comment, provider), none longer than the
+// longest path, 32,767 code units: with its record some 256 KiB at most. The
+// providers are other makers' DLLs, and their answer is not trusted beyond
+// four times that; a 32-bit process allocates 1 MiB without trouble.
+constexpr std::uint32_t kLargestEntryTaken = 1024 * 1024;
+
 // The network calls answer with their reason, which is also left for the
 // caller of the library.
 std::uint32_t Answered(std::uint32_t code) {
@@ -47,10 +57,20 @@ std::u16string RemoteNameOf(const std::vector<unsigned char>& entry) {
   return record.lpRemoteName;
 }
 
+// Makes the entry buffer hold `size` bytes for the platform: false, leaving
+// the call's own answer (ERROR_MORE_DATA) as the reason, when a provider asks
+// for more than the largest entry taken.
+bool EnlargedFor(std::uint32_t size, std::vector<unsigned char>& entry) {
+  if (size > kLargestEntryTaken) return false;
+  entry.assign(std::size_t(size) + 1, 0);
+  return true;
+}
+
 // Appends the remote name of every entry of one container to `list`, one
 // entry per request. The listing ends at the first request that delivers no
 // entry, whatever it returned: Wine answers an entry too large for the buffer
-// with success and a count of 0, again on every call.
+// with success and a count of 0, again on every call. A failed allocation
+// ends it too, with ERROR_NOT_ENOUGH_MEMORY; the names listed before stay.
 void ListContainer(const NetResourceW& request, std::vector<unsigned char>& entry,
                    std::u16string& list) {
   Handle opened = 0;
@@ -59,24 +79,33 @@ void ListContainer(const NetResourceW& request, std::vector<unsigned char>& entr
     return;
   }
   const platform::UniqueNetworkEnumeration enumeration(opened);
-  for (;;) {
-    std::uint32_t count = 1;
-    std::uint32_t size = std::uint32_t(entry.size() - 1);
-    const std::uint32_t answer =
-        Answered(CurrentOs().WNetEnumResourceW(enumeration.get(), &count, entry.data(), &size));
-    if (answer == win32::kErrorMoreData && size > entry.size() - 1) {
-      entry.assign(std::size_t(size) + 1, 0);  // asked again, whole
-      continue;
+  try {
+    for (;;) {
+      std::uint32_t count = 1;
+      std::uint32_t size = std::uint32_t(entry.size() - 1);
+      const std::uint32_t answer =
+          Answered(CurrentOs().WNetEnumResourceW(enumeration.get(), &count, entry.data(), &size));
+      if (answer == win32::kErrorMoreData && size > entry.size() - 1) {
+        if (EnlargedFor(size, entry)) continue;  // asked again, whole
+        break;
+      }
+      if (answer != 0) break;
+      if (count == 0) {
+        // Success without an entry ends the listing as its end does, and
+        // leaves the same reason: the caller of an empty list reads why it is
+        // empty.
+        platform::SetLastError(win32::kErrorNoMoreItems);
+        break;
+      }
+      const std::u16string name = RemoteNameOf(entry);
+      list.reserve(list.size() + name.size() + 1);  // the item whole, or not at all
+      list += name;
+      list += u'\0';
     }
-    if (answer != 0) break;
-    if (count == 0) {
-      // Success without an entry ends the listing as its end does, and leaves
-      // the same reason: the caller of an empty list reads why it is empty.
-      platform::SetLastError(win32::kErrorNoMoreItems);
-      break;
-    }
-    list += RemoteNameOf(entry);
-    list += u'\0';
+  } catch (const std::bad_alloc&) {
+    platform::SetLastError(win32::kErrorNotEnoughMemory);
+  } catch (const std::length_error&) {
+    platform::SetLastError(win32::kErrorNotEnoughMemory);
   }
 }
 
@@ -130,7 +159,7 @@ void NothingMatched(std::u16string_view listed) {
 
 }  // namespace
 
-std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domains) {
+std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domains) try {
   Request request;
   std::vector<unsigned char> entry(kEntryBufferBytes, 0);
   std::u16string result;
@@ -161,6 +190,8 @@ std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domai
     }
   }
   return result;
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
 namespace detail {
