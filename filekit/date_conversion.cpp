@@ -65,30 +65,35 @@ FileTime ToUtc(const FileTime& local) {
 }  // namespace
 
 double FileTimeToDate(const FileTime& fileTime) try {
+  const platform::InsideProcedure inside;
   return DateOf(CalendarOf(fileTime));
 } catch (...) {
   return platform::AllocationFailure(0.0);
 }
 
 double FileTimeToLocalDate(const FileTime& fileTime) try {
+  const platform::InsideProcedure inside;
   return DateOf(CalendarOf(ToLocal(fileTime)));
 } catch (...) {
   return platform::AllocationFailure(0.0);
 }
 
 FileTime LocalDateToFileTime(double localDate) try {
+  const platform::InsideProcedure inside;
   return ToUtc(FileTimeOf(CalendarOf(localDate)));
 } catch (...) {
   return platform::AllocationFailure(FileTime());
 }
 
 double LocalDateToUtcDate(double localDate) try {
+  const platform::InsideProcedure inside;
   return DateOf(CalendarOf(ToUtc(FileTimeOf(CalendarOf(localDate)))));
 } catch (...) {
   return platform::AllocationFailure(0.0);
 }
 
 double UtcDateToLocalDate(double utcDate) try {
+  const platform::InsideProcedure inside;
   return DateOf(CalendarOf(ToLocal(FileTimeOf(CalendarOf(utcDate)))));
 } catch (...) {
   return platform::AllocationFailure(0.0);

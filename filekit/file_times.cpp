@@ -34,6 +34,7 @@ FileAttributeData AttributesOrRaise(std::u16string_view path) {
 }  // namespace
 
 double GetFileDate(TextView path) try {
+  const platform::InsideProcedure inside;
   const FileAttributeData data = AttributesOrRaise(path);
   return FileTimeToLocalDate(data.lastWrite);
 } catch (...) {
@@ -41,6 +42,7 @@ double GetFileDate(TextView path) try {
 }
 
 void GetFileTimeDate(TextView path, double& date, std::int32_t flags) try {
+  const platform::InsideProcedure inside;
   const std::optional<FileAttributeData> data = AttributeRecordOf(path);
   if (!data) return;
   // Each selected time in turn, the later overwriting the earlier; stored once
@@ -55,6 +57,7 @@ void GetFileTimeDate(TextView path, double& date, std::int32_t flags) try {
 }
 
 std::int32_t SetFileTimeDate(TextView path, double localDate, std::int32_t flags) try {
+  const platform::InsideProcedure inside;
   FileAttributeData times = AttributesOrRaise(path);
   constexpr std::int32_t kAnyTime = CreationTimeFlag | LastAccessTimeFlag | LastWriteTimeFlag;
   if ((flags & kAnyTime) == 0) return 1;
@@ -82,6 +85,7 @@ std::intptr_t OpenFileOrFolder(TextView path, std::uint32_t desiredAccess,
                                std::uint32_t shareMode, std::intptr_t securityAttributes,
                                std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes,
                                std::intptr_t templateFile) try {
+  const platform::InsideProcedure inside;
   const std::u16string ownPath(path);
   const std::uint32_t attributes = platform::AttributesOf(ownPath);
   // No attributes, nothing to open: this is also why a creating disposition

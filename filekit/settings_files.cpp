@@ -106,6 +106,7 @@ bool FileCanHold(bool utf16, std::initializer_list<std::u16string_view> texts) {
 // The file itself is reached by its real name, and keeps its form.
 std::int32_t WriteIniValue(TextView fileName, TextView section,
                            TextView key, const Value& value) try {
+  const platform::InsideProcedure inside;
   if (fileName.empty()) {
     platform::SetLastError(win32::kErrorInvalidParameter);
     return 0;
@@ -129,6 +130,7 @@ std::variant<std::int32_t, std::u16string> ReadIniValue(TextView fileName,
                                                          TextView section,
                                                          TextView key,
                                                          const Value& fallback, bool asNumber) try {
+  const platform::InsideProcedure inside;
   const std::optional<std::u16string> file = ResolvedFileName(fileName);
   const std::u16string ownSection(section), ownKey(key);
   const bool utf16 = file && HoldsUtf16(*file);

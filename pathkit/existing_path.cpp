@@ -146,12 +146,14 @@ std::uint32_t FolderBits(const std::u16string& path) {
 }  // namespace
 
 std::u16string BufferToText(TextView text) try {
+  const platform::InsideProcedure inside;
   return std::u16string(text::CutAtNul(text));
 } catch (...) {
   return platform::AllocationFailure(std::u16string());
 }
 
 std::u16string BufferToText(TextView text, std::int32_t length) try {
+  const platform::InsideProcedure inside;
   if (length < 0) {
     std::vector<std::uint8_t> stored;
     stored.reserve(text.size() * 2);
@@ -167,12 +169,14 @@ std::u16string BufferToText(TextView text, std::int32_t length) try {
 }
 
 std::u16string BufferToText(std::span<const std::uint8_t> bytes) try {
+  const platform::InsideProcedure inside;
   return PairwiseCodeUnits(bytes);
 } catch (...) {
   return platform::AllocationFailure(std::u16string());
 }
 
 std::u16string BufferToText(std::span<const std::uint8_t> bytes, std::int32_t length) try {
+  const platform::InsideProcedure inside;
   if (length < 0) return FromAnsiBytes(bytes);
   return PairwiseCodeUnits(bytes.first(std::min(bytes.size(), size_t(length))));
 } catch (...) {
@@ -180,6 +184,7 @@ std::u16string BufferToText(std::span<const std::uint8_t> bytes, std::int32_t le
 }
 
 std::u16string BufferToText(const Value& value, std::optional<std::int32_t> length) try {
+  const platform::InsideProcedure inside;
   if (const auto* t = value.Text())
     return length ? BufferToText(std::u16string_view(*t), *length) : BufferToText(*t);
   if (const auto* b = std::get_if<Value::Bytes>(&value.storage())) {
@@ -192,12 +197,14 @@ std::u16string BufferToText(const Value& value, std::optional<std::int32_t> leng
 }
 
 std::u16string GetShortPath(TextView path) try {
+  const platform::InsideProcedure inside;
   return ConvertedPath(path, kShortName);
 } catch (...) {
   return platform::AllocationFailure(std::u16string());
 }
 
 std::u16string GetLongPath(TextView path) try {
+  const platform::InsideProcedure inside;
   return ConvertedPath(path, kLongName);
 } catch (...) {
   return platform::AllocationFailure(std::u16string());
@@ -205,6 +212,7 @@ std::u16string GetLongPath(TextView path) try {
 
 std::int32_t ShortPathName(TextView path, std::u16string& buffer,
                            std::int32_t bufferLength) try {
+  const platform::InsideProcedure inside;
   return RawPathName(path, buffer, bufferLength, kShortName);
 } catch (...) {
   return platform::AllocationFailure(std::int32_t(0));
@@ -212,12 +220,14 @@ std::int32_t ShortPathName(TextView path, std::u16string& buffer,
 
 std::int32_t LongPathName(TextView path, std::u16string& buffer,
                           std::int32_t bufferLength) try {
+  const platform::InsideProcedure inside;
   return RawPathName(path, buffer, bufferLength, kLongName);
 } catch (...) {
   return platform::AllocationFailure(std::int32_t(0));
 }
 
 std::int32_t IsFolder(TextView path) try {
+  const platform::InsideProcedure inside;
   const std::u16string ownPath(path);
   // The call leaves no reason for a path that is there but is no folder, nor
   // (under Wine) for a network path: cleared first, what it leaves is its own.
@@ -242,6 +252,7 @@ std::int32_t IsFolder(TextView path) try {
 
 std::u16string GetExistingPath(TextView path, bool withTrailingSeparator,
                                WindowHandle windowHandle) try {
+  const platform::InsideProcedure inside;
   std::u16string s(CleanForResolver(path));
   if (s.empty()) {
     SetLastError(win32::kErrorInvalidParameter);

@@ -31,6 +31,7 @@ bool OnFixedDrive(std::u16string_view path) {
 const std::atomic<bool>& PathUsable = pathUsable;
 
 std::u16string MakeFolder(TextView path) try {
+  const platform::InsideProcedure inside;
   if (!GetExistingPath(path, true, 0).empty()) return std::u16string(path);
 
   // The walk upwards ends where no parent is left to make: an empty parent, or
@@ -48,6 +49,7 @@ std::u16string MakeFolder(TextView path) try {
 }
 
 std::int32_t GetPathKind(TextView path) try {
+  const platform::InsideProcedure inside;
   if (path.empty()) {
     SetLastError(win32::kErrorInvalidParameter);
     return 0;

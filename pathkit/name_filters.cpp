@@ -35,6 +35,7 @@ bool AnyPatternMatches(const std::u16string& name, std::u16string_view list,
 
 bool MatchNameFilter(TextView name, TextView includeList,
                      TextView excludeList) try {
+  const platform::InsideProcedure inside;
   const std::u16string_view trimmed = text::StripBlanks(text::CutAtNul(name));
   if (trimmed.empty()) return false;
   const std::u16string ownName(trimmed);
@@ -46,6 +47,7 @@ bool MatchNameFilter(TextView name, TextView includeList,
 
 std::u16string ReplaceChars(TextView text, TextView characterSet,
                             TextView replacement) try {
+  const platform::InsideProcedure inside;
   std::u16string out;
   out.reserve(text.size());
   for (const char16_t c : text) {

@@ -3,9 +3,7 @@
 #include "WIN32API_Library/network_names.h"
 
 #include <cstring>
-#include <new>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -69,8 +67,7 @@ bool EnlargedFor(std::uint32_t size, std::vector<unsigned char>& entry) {
 // Appends the remote name of every entry of one container to `list`, one
 // entry per request. The listing ends at the first request that delivers no
 // entry, whatever it returned: Wine answers an entry too large for the buffer
-// with success and a count of 0, again on every call. A failed allocation
-// ends it too, with ERROR_NOT_ENOUGH_MEMORY; the names listed before stay.
+// with success and a count of 0, again on every call.
 void ListContainer(const NetResourceW& request, std::vector<unsigned char>& entry,
                    std::u16string& list) {
   Handle opened = 0;
@@ -79,33 +76,24 @@ void ListContainer(const NetResourceW& request, std::vector<unsigned char>& entr
     return;
   }
   const platform::UniqueNetworkEnumeration enumeration(opened);
-  try {
-    for (;;) {
-      std::uint32_t count = 1;
-      std::uint32_t size = std::uint32_t(entry.size() - 1);
-      const std::uint32_t answer =
-          Answered(CurrentOs().WNetEnumResourceW(enumeration.get(), &count, entry.data(), &size));
-      if (answer == win32::kErrorMoreData && size > entry.size() - 1) {
-        if (EnlargedFor(size, entry)) continue;  // asked again, whole
-        break;
-      }
-      if (answer != 0) break;
-      if (count == 0) {
-        // Success without an entry ends the listing as its end does, and
-        // leaves the same reason: the caller of an empty list reads why it is
-        // empty.
-        platform::SetLastError(win32::kErrorNoMoreItems);
-        break;
-      }
-      const std::u16string name = RemoteNameOf(entry);
-      list.reserve(list.size() + name.size() + 1);  // the item whole, or not at all
-      list += name;
-      list += u'\0';
+  for (;;) {
+    std::uint32_t count = 1;
+    std::uint32_t size = std::uint32_t(entry.size() - 1);
+    const std::uint32_t answer =
+        Answered(CurrentOs().WNetEnumResourceW(enumeration.get(), &count, entry.data(), &size));
+    if (answer == win32::kErrorMoreData && size > entry.size() - 1) {
+      if (EnlargedFor(size, entry)) continue;  // asked again, whole
+      break;
     }
-  } catch (const std::bad_alloc&) {
-    platform::SetLastError(win32::kErrorNotEnoughMemory);
-  } catch (const std::length_error&) {
-    platform::SetLastError(win32::kErrorNotEnoughMemory);
+    if (answer != 0) break;
+    if (count == 0) {
+      // Success without an entry ends the listing as its end does, and leaves
+      // the same reason: the caller of an empty list reads why it is empty.
+      platform::SetLastError(win32::kErrorNoMoreItems);
+      break;
+    }
+    list += RemoteNameOf(entry);
+    list += u'\0';
   }
 }
 
@@ -160,6 +148,7 @@ void NothingMatched(std::u16string_view listed) {
 }  // namespace
 
 std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domains) try {
+  const platform::InsideProcedure inside;
   Request request;
   std::vector<unsigned char> entry(kEntryBufferBytes, 0);
   std::u16string result;

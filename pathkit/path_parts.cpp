@@ -46,6 +46,7 @@ std::u16string ShareOf(std::u16string_view fullPath, size_t serverLength) {
 }  // namespace
 
 PathParts SplitPath(TextView path) try {
+  const platform::InsideProcedure inside;
   std::u16string s(Clean(path));
   PathParts p;
   if (s.empty()) return p;
@@ -93,37 +94,44 @@ PathParts SplitPath(TextView path) try {
 }
 
 std::u16string GetFullPath(TextView path) try {
+  const platform::InsideProcedure inside;
   return SplitPath(path).FullPath;
 } catch (...) {
   return platform::AllocationFailure(std::u16string());
 }
 std::u16string GetShareName(TextView path) try {
+  const platform::InsideProcedure inside;
   return SplitPath(path).ShareName;
 } catch (...) {
   return platform::AllocationFailure(std::u16string());
 }
 std::u16string GetServerName(TextView path) try {
+  const platform::InsideProcedure inside;
   return SplitPath(path).ServerName;
 } catch (...) {
   return platform::AllocationFailure(std::u16string());
 }
 std::u16string GetFileName(TextView path) try {
+  const platform::InsideProcedure inside;
   return SplitPath(path).FileName;
 } catch (...) {
   return platform::AllocationFailure(std::u16string());
 }
 std::u16string GetBaseName(TextView path) try {
+  const platform::InsideProcedure inside;
   return SplitPath(path).BaseName;
 } catch (...) {
   return platform::AllocationFailure(std::u16string());
 }
 std::u16string GetExtension(TextView path) try {
+  const platform::InsideProcedure inside;
   return SplitPath(path).Extension;
 } catch (...) {
   return platform::AllocationFailure(std::u16string());
 }
 
 std::u16string GetRootName(TextView path) try {
+  const platform::InsideProcedure inside;
   std::u16string root = SplitPath(path).RootName;
   if (!root.empty() && !IsSeparator(root.back())) root += SeparatorFor(root);
   return root;
@@ -132,6 +140,7 @@ std::u16string GetRootName(TextView path) try {
 }
 
 std::u16string GetDriveName(TextView path) try {
+  const platform::InsideProcedure inside;
   std::u16string root = SplitPath(path).RootName;
   const bool driveLetter = root.size() == 2 && root[1] == u':' &&
                            ((root[0] >= u'A' && root[0] <= u'Z') ||
@@ -144,6 +153,7 @@ std::u16string GetDriveName(TextView path) try {
 }
 
 std::u16string GetFolderPath(TextView path, bool withSeparator) try {
+  const platform::InsideProcedure inside;
   std::u16string folder = SplitPath(path).FolderPath;
   if (withSeparator) return folder;
   return std::u16string(text::StripTrailingSeparators(folder));
@@ -152,6 +162,7 @@ std::u16string GetFolderPath(TextView path, bool withSeparator) try {
 }
 
 std::u16string GetParentFolder(TextView path, bool withSeparator) try {
+  const platform::InsideProcedure inside;
   if (path.empty()) return {};
   // The raw argument loses its trailing separators before any cleaning.
   return GetFolderPath(text::StripTrailingSeparators(path), withSeparator);
@@ -160,6 +171,7 @@ std::u16string GetParentFolder(TextView path, bool withSeparator) try {
 }
 
 std::u16string GetLastName(TextView path) try {
+  const platform::InsideProcedure inside;
   std::u16string_view s = text::StripBlanks(text::CutAtNul(path));
   if (s.empty()) return {};
   return SplitPath(text::StripTrailingSeparators(s)).FileName;

@@ -82,6 +82,7 @@ std::u16string ShowDialog(WindowHandle owner, std::u16string_view title, const v
 
 std::u16string BrowseForFolder(WindowHandle owner, TextView title,
                                TextView startFolder, std::uint32_t flags) try {
+  const platform::InsideProcedure inside;
   SetStartFolder(startFolder);
   return ShowDialog(owner, title, nullptr, flags, std::u16string(startFolder));
 } catch (...) {
@@ -91,6 +92,7 @@ std::u16string BrowseForFolder(WindowHandle owner, TextView title,
 std::u16string BrowseForFolderFromRoot(WindowHandle owner, TextView title,
                                        std::intptr_t rootItemIdList, std::uint32_t flags,
                                        TextView startFolder) try {
+  const platform::InsideProcedure inside;
   SetStartFolder(startFolder);
   return ShowDialog(owner, title, reinterpret_cast<const void*>(rootItemIdList), flags,
                     std::u16string(startFolder));
@@ -101,6 +103,7 @@ std::u16string BrowseForFolderFromRoot(WindowHandle owner, TextView title,
 // The data is the program's, whatever it holds: never read.
 std::int32_t BrowseCallback(WindowHandle dialog, std::uint32_t message, std::intptr_t,
                             std::intptr_t) try {
+  const platform::InsideProcedure inside;
   if (message != win32::kBrowseInitialized) return 0;
   return SelectWhenCreated(dialog, message, StartPathStored());
 } catch (...) {

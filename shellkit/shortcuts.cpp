@@ -86,6 +86,7 @@ std::u16string MakeShortcut(TextView target, TextView shortcutPath,
                             const std::optional<Value>& hotkey,
                             const std::optional<Value>& windowStyle,
                             const std::optional<Value>& description) try {
+  const platform::InsideProcedure inside;
   if (WriteShortcut(target, shortcutPath,
                     {workingFolder, iconLocation, hotkey, windowStyle, description})) {
     return std::u16string(shortcutPath);
@@ -103,6 +104,7 @@ std::u16string MakeShortcut(TextView target, TextView shortcutPath,
 
 std::int32_t RunCommand(TextView commandLine, std::int32_t windowStyle,
                         bool waitOnReturn) try {
+  const platform::InsideProcedure inside;
   const std::shared_ptr<AutomationObject> shell = CurrentOs().CreateAutomationObject(kShellProgId);
   if (!shell) {
     throw Error(kCannotCreateObjectError, u"Cannot create the object \"WScript.Shell\"");

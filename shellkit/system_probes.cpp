@@ -16,6 +16,7 @@ using platform::CurrentOs;
 // A routine name is the bytes of the library's export table: one the code page
 // cannot spell is never looked up as another, and the answer is false.
 bool DllHasRoutine(TextView libraryFile, TextView routine) try {
+  const platform::InsideProcedure inside;
   const std::optional<std::string> ansiRoutine = platform::ToAnsi(routine);
   if (!ansiRoutine) return false;
   // The library is released on every way out, keeping the reason of a routine
@@ -32,6 +33,7 @@ bool DllHasRoutine(TextView libraryFile, TextView routine) try {
 
 std::int32_t WriteFileBytes(std::intptr_t file, const void* buffer, std::uint32_t count,
                             std::uint32_t& bytesWritten) try {
+  const platform::InsideProcedure inside;
   return CurrentOs().WriteFile(file, buffer, count, &bytesWritten) ? 1 : 0;
 } catch (...) {
   return platform::AllocationFailure(std::int32_t(0));
@@ -39,6 +41,7 @@ std::int32_t WriteFileBytes(std::intptr_t file, const void* buffer, std::uint32_
 
 std::int32_t ReadFileBytes(std::intptr_t file, void* buffer, std::uint32_t count,
                            std::uint32_t& bytesRead) try {
+  const platform::InsideProcedure inside;
   return CurrentOs().ReadFile(file, buffer, count, &bytesRead) ? 1 : 0;
 } catch (...) {
   return platform::AllocationFailure(std::int32_t(0));

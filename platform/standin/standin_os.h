@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -163,6 +164,8 @@ enum class FaultKind {
   Short,  // a call that moves bytes (ReadFile, WriteFile) moves one byte less
           // than asked and reports success; any other call runs as asked and
           // is recorded as not failed
+  NoMemory,  // an allocation inside the call fails: it throws std::bad_alloc; a
+             // call that releases allocates nothing and runs as asked
 };
 
 // A reason of failure that no system call gives (the customer bit of system
@@ -248,6 +251,11 @@ class RecordingOs : public Os {
       forward();  // nothing to fail
     } else {
       if (!fault) return forward();
+      if (fault->kind == FaultKind::NoMemory) {
+        if (kind != Kind::Releases) throw std::bad_alloc();
+        calls_.back().failed = false;
+        return forward();
+      }
       if (fault->kind == FaultKind::Short) {
         // A call that moves no bytes runs as asked, and did not fail.
         if constexpr (!kMovesBytes<Call>) calls_.back().failed = false;

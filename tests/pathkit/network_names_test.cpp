@@ -362,30 +362,28 @@ TEST(EnumNetworkNames, TakesTheSizeAProviderAsksForUpToTheLargestEntry) {
   }
 }
 
-// A failed allocation while a container is listed ends that listing with
-// ERROR_NOT_ENOUGH_MEMORY, as a failure of the call does: nothing is thrown to
-// the caller, the names listed before stay, the enumeration is closed and the
-// next container is listed.
-TEST(EnumNetworkNames, AFailedAllocationEndsTheListingWithItsReason) {
+// A failed allocation while the network is listed makes the listing fail as a
+// whole, with ERROR_NOT_ENOUGH_MEMORY: nothing is thrown to the caller and
+// the enumeration is closed; the next call lists as ever.
+TEST(EnumNetworkNames, AFailedAllocationFailsTheListingWithItsReason) {
   using N = ScriptedNetworkOs;
   ScriptedNetworkOs net;
+  net.listings[{"NetA", ""}] = {{N::Named("WORKGROUP"), N::Named("DOMAIN1")}};
   net.listings[{"NetA", "WORKGROUP"}] = {
       {N::Named("\\\\A"), N::Answer(Kind::NoMemory), N::Named("\\\\B")}};
   net.listings[{"NetA", "DOMAIN1"}] = {{N::Named("\\\\NEXT")}};
-  net.listings[{"NetA", ""}] = {{N::Named("WORKGROUP"), N::Named("DOMAIN1")}};
   ScopedOs use(net);
-  {
-    std::u16string providers = u"NetA", domains = u"WORKGROUP";
-    net.SetLastError(kNoReasonLeft);
-    std::u16string listed;
-    EXPECT_NO_THROW(listed = EnumNetworkNames(providers, domains));
-    EXPECT_EQ(Printable(listed), Printable(List({u"\\\\A"})));
-    EXPECT_EQ(net.LastError(), win32::kErrorNotEnoughMemory);
-    EXPECT_EQ(net.openHandles, 0);
-  }
   std::u16string providers = u"NetA", domains;
-  EXPECT_EQ(Printable(EnumNetworkNames(providers, domains)),
-            Printable(List({u"\\\\A", u"\\\\NEXT"})));
+  net.SetLastError(kNoReasonLeft);
+  std::u16string listed = u"unset";
+  EXPECT_NO_THROW(listed = EnumNetworkNames(providers, domains));
+  EXPECT_EQ(Printable(listed), Printable(u""));
+  EXPECT_EQ(net.LastError(), win32::kErrorNotEnoughMemory);
+  EXPECT_EQ(net.openHandles, 0);
+
+  providers = u"NetA";
+  domains = u"DOMAIN1";
+  EXPECT_EQ(Printable(EnumNetworkNames(providers, domains)), Printable(List({u"\\\\NEXT"})));
 }
 
 // The resolver's rows for a bare server name and for a name without a root.
