@@ -32,7 +32,9 @@ using filekit::TextOfValue;
 // none, with the reason left, when the platform cannot tell that folder (the
 // name would otherwise land at the root of the current drive), or when the
 // name is too long for the private-profile calls, which have no long form of
-// a path (under Wine the write would report success and write nothing).
+// a path (under Wine the write would report success and write nothing). A
+// name written in the long form reaches them in its ordinary form, where that
+// names the same place.
 std::optional<std::u16string> ResolvedFileName(std::u16string_view fileName) {
   std::u16string file(fileName);
   if (SplitPath(fileName).RootName.empty()) {
@@ -40,8 +42,7 @@ std::optional<std::u16string> ResolvedFileName(std::u16string_view fileName) {
     if (folder.empty()) return std::nullopt;
     file = folder + u"\\" + file;
   }
-  if (platform::RefusedAsOverlong(file)) return std::nullopt;
-  return file;
+  return platform::OrdinaryPath(file);
 }
 
 // How many bytes the code page spells `text` in; none when it cannot.

@@ -7,6 +7,7 @@
 #include "platform/long_paths.h"
 #include "platform/os.h"
 #include "platform/path_queries.h"
+#include "platform/sized_text.h"
 #include "platform/win32_values.h"
 
 namespace WIN32API_Library {
@@ -82,7 +83,7 @@ bool IsTheRealName(std::u16string_view path, NameCall call, std::u16string_view 
 
 // GetShortPath and GetLongPath, through the wide call: a buffer of 260 code
 // units, and a second call with the size the platform asked for when that did
-// not fit.
+// not fit. The answer is what the call wrote, up to its first NUL.
 std::u16string ConvertedPath(std::u16string_view path, NameCall call) {
   const std::u16string cleaned(text::StripBlanks(text::CutAtNul(path)));
   if (cleaned.empty()) {
@@ -90,18 +91,14 @@ std::u16string ConvertedPath(std::u16string_view path, NameCall call) {
     return {};
   }
   const std::u16string asked = platform::SystemPath(cleaned);
-  std::u16string buffer(kPathBufferSize, u'\0');
-  const std::uint32_t count =
-      (CurrentOs().*call.wide)(asked.c_str(), buffer.data(), kPathBufferSize);
-  if (count == 0) return {};  // the call's reason stands
-  if (count > kPathBufferSize) {
-    buffer.assign(count, u'\0');
-    const std::uint32_t second = (CurrentOs().*call.wide)(asked.c_str(), buffer.data(), count);
-    if (second == 0) return {};
-    // A name grown since the first call does not fit either: nothing is written.
-    if (second >= count) SetLastError(win32::kErrorInsufficientBuffer);
-  }
-  return platform::CallerPath(BufferToText(buffer), cleaned);
+  const platform::SizedCallResult result =
+      platform::CallWithRoom(kPathBufferSize, [&](char16_t* buffer, std::uint32_t size) {
+        return (CurrentOs().*call.wide)(asked.c_str(), buffer, size);
+      });
+  if (result.answer == 0) return {};  // the call's reason stands
+  // A name grown since the first call does not fit either: nothing is written.
+  if (!result.Fitted()) SetLastError(win32::kErrorInsufficientBuffer);
+  return platform::CallerPath(BufferToText(result.buffer), cleaned);
 }
 
 // ShortPathName and LongPathName: the platform's count of bytes in the ANSI
@@ -113,7 +110,9 @@ std::int32_t RawPathName(std::u16string_view path, std::u16string& buffer,
   const std::uint32_t firstSize = bufferLength > 0 ? std::uint32_t(bufferLength) : 0;
   buffer.assign(firstSize, u'\0');
   // The ANSI calls have no long form.
-  if (platform::RefusedAsOverlong(path)) return 0;
+  const std::optional<std::u16string> ordinary = platform::OrdinaryPath(path);
+  if (!ordinary) return 0;
+  path = *ordinary;
   const std::optional<std::string> ansiPath = ToAnsi(path);
   if (!ansiPath) return 0;
   std::string ansiBuffer(firstSize, '\0');
@@ -135,9 +134,12 @@ std::int32_t RawPathName(std::u16string_view path, std::u16string& buffer,
 }
 
 // The folder test of the shell's path calls, which have no long form: for a
-// path that needs it, the attribute query's answer, as the shell gives it.
+// path that needs it, or is written in it, the attribute query's answer, as
+// the shell gives it.
 std::uint32_t FolderBits(const std::u16string& path) {
-  if (!platform::IsOverlong(path)) return CurrentOs().PathIsDirectoryW(path.c_str());
+  if (platform::FormOf(path) != platform::PathForm::Long && platform::SystemPath(path) == path) {
+    return CurrentOs().PathIsDirectoryW(path.c_str());
+  }
   const std::uint32_t attributes = platform::AttributesOf(path);
   return attributes != platform::kInvalidFileAttributes ? attributes & win32::kFileAttributeDirectory
                                                         : 0;

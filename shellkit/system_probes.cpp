@@ -19,12 +19,16 @@ bool DllHasRoutine(TextView libraryFile, TextView routine) try {
   const platform::InsideProcedure inside;
   const std::optional<std::string> ansiRoutine = platform::ToAnsi(routine);
   if (!ansiRoutine) return false;
+  // The loader takes no long form of a path. A relative one it looks for in
+  // its own places, not below the current folder.
+  const std::optional<std::u16string> file =
+      platform::FormOf(libraryFile) == platform::PathForm::Relative
+          ? std::u16string(libraryFile)
+          : platform::OrdinaryPath(libraryFile);
+  if (!file) return false;
   // The library is released on every way out, keeping the reason of a routine
   // that is not there.
-  // The loader takes no long form of a path.
-  if (platform::RefusedAsOverlong(libraryFile)) return false;
-  const std::u16string file(libraryFile);
-  const platform::UniqueModule library(CurrentOs().LoadLibraryW(file.c_str()));
+  const platform::UniqueModule library(CurrentOs().LoadLibraryW(file->c_str()));
   if (!library.valid()) return false;
   return CurrentOs().GetProcAddress(library.get(), ansiRoutine->c_str()) != 0;
 } catch (...) {
