@@ -28,7 +28,8 @@ constexpr FindHandle kNothingFound = -1;
 constexpr std::size_t kAlternateNameWidth = std::size(FindData{}.cAlternateFileName);
 
 // The one stack of emulated searches of the program, and its guard: a
-// thread works on the table only while it holds the guard.
+// thread works on the table only while it holds the guard, and holds it for
+// one update only, never while the network is listed.
 std::mutex tableGuard;
 std::optional<std::vector<FindData>> table;  // absent until the first emulated search
 // Above every handle the emulation gave out (a search's index in the table).
