@@ -45,6 +45,11 @@ std::u16string ShareOf(std::u16string_view fullPath, size_t serverLength) {
 
 }  // namespace
 
+// The library's own reading of a path, by text alone: any two leading
+// separators make a network path (\\?\C:\a has the server \\? and the share
+// \C:). What the system makes of the start of a path, for what the library
+// hands to it, is read by platform/long_paths.h; the two answer different
+// questions, and neither replaces the other.
 PathParts SplitPath(TextView path) try {
   const platform::InsideProcedure inside;
   std::u16string s(Clean(path));

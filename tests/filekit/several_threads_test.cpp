@@ -48,10 +48,10 @@ using checks::Printable;
 namespace win32 = platform::win32;
 
 #ifdef _WIN32
-// The tests' provider lists its workgroup and the shares of \\TAVSRV, whose
-// share data is a plain folder.
-const std::vector<std::u16string> kNetworkLevels = {u"TavTestNet\\*", u"TAVGROUP\\*",
-                                                    u"\\\\TAVSRV\\*"};
+// The tests' provider lists its workgroup (the pattern plays no part at a
+// provider's level); its share \\TAVSRV\data is a plain folder. Wine lists no
+// level that needs the top of the network, which it refuses.
+const std::vector<std::u16string> kNetworkLevels = {u"TavTestNet\\*", u"TavTestNet\\x"};
 constexpr char16_t kShare[] = u"\\\\TAVSRV\\data";
 constexpr int kRounds = 30;
 #else
