@@ -53,6 +53,7 @@ int SelectOwnStartFolder(WindowHandle dialog, std::uint32_t message, std::intptr
   return SelectWhenCreated(dialog, message,
                            *reinterpret_cast<const std::u16string*>(ownStartFolder));
 }
+
 // Larger than any path the platform writes (260 code units), which it does not
 // check.
 constexpr std::size_t kPathBufferSize = 1024;

@@ -124,8 +124,7 @@ struct PathRule {
 inline constexpr PathRule kPathRules[] = {TAV_OS_PATH_ARGUMENTS(TAV_PATH_RULE)};
 #undef TAV_PATH_RULE
 // Every marker names a call of the seam.
-#define TAV_PATH_NAMES_A_CALL(Name, Argument, Longest, Form) \
-  static_assert(sizeof(&Os::Name) > 0 && Argument >= 0);
+#define TAV_PATH_NAMES_A_CALL(Name, Argument, Longest, Form) static_assert(sizeof(&Os::Name) > 0);
 TAV_OS_PATH_ARGUMENTS(TAV_PATH_NAMES_A_CALL)
 #undef TAV_PATH_NAMES_A_CALL
 // The index of the call's marker; -1 for a call that takes no path.
@@ -373,7 +372,7 @@ class ScriptedOs : public RefusingOs {
   std::set<std::string> folders;  // PathIsDirectoryW answers 0x10, as Windows does
   std::map<std::string, Name> shortNames, longNames;
   std::u16string moduleFileName;
-  // The current folder (a full path such as C:\\work) and those of other
+  // The current folder (a full path such as C:\work) and those of other
   // drives, by upper-case letter, for the full-path call; with no current
   // folder it is refused, as every call not scripted.
   std::u16string currentFolder;
