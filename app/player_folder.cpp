@@ -1,5 +1,6 @@
 #include "app/player_folder.h"
 
+#include "platform/sized_text.h"
 #include "platform/win32_values.h"
 
 namespace tav {
@@ -13,18 +14,13 @@ using platform::UniqueFile;
 
 // The path the open handle really reached; "" when the platform cannot say.
 std::u16string RealPathOfOpen(Handle file) {
-  std::u16string buffer(260, u'\0');
-  for (int tries = 0; tries < 2; ++tries) {
-    const std::uint32_t n = CurrentOs().GetFinalPathNameByHandleW(
-        file, buffer.data(), std::uint32_t(buffer.size()), 0);
-    if (n == 0) return {};
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      return buffer;
-    }
-    buffer.assign(n, u'\0');  // the size it needs, its NUL included
-  }
-  return {};
+  return platform::CallWithRoom(260,
+                                [&](char16_t* buffer, std::uint32_t size) {
+                                  return CurrentOs().GetFinalPathNameByHandleW(file, buffer,
+                                                                               size, 0);
+                                })
+      .Text()
+      .value_or(std::u16string());
 }
 
 // Whether two paths name the same place as the file system compares names:

@@ -5,6 +5,7 @@
 
 #include "filekit/date_arithmetic.h"
 #include "filekit/toolkit_errors.h"
+#include "platform/allocation_failure.h"
 #include "platform/os.h"
 
 namespace WIN32API_Library {
@@ -63,20 +64,39 @@ FileTime ToUtc(const FileTime& local) {
 
 }  // namespace
 
-double FileTimeToDate(const FileTime& fileTime) { return DateOf(CalendarOf(fileTime)); }
+double FileTimeToDate(const FileTime& fileTime) try {
+  const platform::InsideProcedure inside;
+  return DateOf(CalendarOf(fileTime));
+} catch (...) {
+  return platform::AllocationFailure(0.0);
+}
 
-double FileTimeToLocalDate(const FileTime& fileTime) {
+double FileTimeToLocalDate(const FileTime& fileTime) try {
+  const platform::InsideProcedure inside;
   return DateOf(CalendarOf(ToLocal(fileTime)));
+} catch (...) {
+  return platform::AllocationFailure(0.0);
 }
 
-FileTime LocalDateToFileTime(double localDate) { return ToUtc(FileTimeOf(CalendarOf(localDate))); }
+FileTime LocalDateToFileTime(double localDate) try {
+  const platform::InsideProcedure inside;
+  return ToUtc(FileTimeOf(CalendarOf(localDate)));
+} catch (...) {
+  return platform::AllocationFailure(FileTime());
+}
 
-double LocalDateToUtcDate(double localDate) {
+double LocalDateToUtcDate(double localDate) try {
+  const platform::InsideProcedure inside;
   return DateOf(CalendarOf(ToUtc(FileTimeOf(CalendarOf(localDate)))));
+} catch (...) {
+  return platform::AllocationFailure(0.0);
 }
 
-double UtcDateToLocalDate(double utcDate) {
+double UtcDateToLocalDate(double utcDate) try {
+  const platform::InsideProcedure inside;
   return DateOf(CalendarOf(ToLocal(FileTimeOf(CalendarOf(utcDate)))));
+} catch (...) {
+  return platform::AllocationFailure(0.0);
 }
 
 }  // namespace WIN32API_Library

@@ -7,6 +7,7 @@
 
 #include "WIN32API_Library/date_conversion.h"
 #include "filekit/toolkit_errors.h"
+#include "platform/allocation_failure.h"
 #include "platform/long_paths.h"
 #include "platform/os.h"
 #include "platform/path_queries.h"
@@ -32,12 +33,16 @@ FileAttributeData AttributesOrRaise(std::u16string_view path) {
 
 }  // namespace
 
-double GetFileDate(TextView path) {
+double GetFileDate(TextView path) try {
+  const platform::InsideProcedure inside;
   const FileAttributeData data = AttributesOrRaise(path);
   return FileTimeToLocalDate(data.lastWrite);
+} catch (...) {
+  return platform::AllocationFailure(0.0);
 }
 
-void GetFileTimeDate(TextView path, double& date, std::int32_t flags) {
+void GetFileTimeDate(TextView path, double& date, std::int32_t flags) try {
+  const platform::InsideProcedure inside;
   const std::optional<FileAttributeData> data = AttributeRecordOf(path);
   if (!data) return;
   // Each selected time in turn, the later overwriting the earlier; stored once
@@ -47,9 +52,12 @@ void GetFileTimeDate(TextView path, double& date, std::int32_t flags) {
   if (Selects(flags, LastAccessTimeFlag)) result = FileTimeToLocalDate(data->lastAccess);
   if (Selects(flags, LastWriteTimeFlag)) result = FileTimeToLocalDate(data->lastWrite);
   date = result;
+} catch (...) {
+  platform::AllocationFailure();
 }
 
-std::int32_t SetFileTimeDate(TextView path, double localDate, std::int32_t flags) {
+std::int32_t SetFileTimeDate(TextView path, double localDate, std::int32_t flags) try {
+  const platform::InsideProcedure inside;
   FileAttributeData times = AttributesOrRaise(path);
   constexpr std::int32_t kAnyTime = CreationTimeFlag | LastAccessTimeFlag | LastWriteTimeFlag;
   if ((flags & kAnyTime) == 0) return 1;
@@ -69,12 +77,15 @@ std::int32_t SetFileTimeDate(TextView path, double localDate, std::int32_t flags
   const bool set =
       CurrentOs().SetFileTime(file.get(), &times.creation, &times.lastAccess, &times.lastWrite);
   return set ? 1 : 0;
+} catch (...) {
+  return platform::AllocationFailure(std::int32_t(0));
 }
 
 std::intptr_t OpenFileOrFolder(TextView path, std::uint32_t desiredAccess,
                                std::uint32_t shareMode, std::intptr_t securityAttributes,
                                std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes,
-                               std::intptr_t templateFile) {
+                               std::intptr_t templateFile) try {
+  const platform::InsideProcedure inside;
   const std::u16string ownPath(path);
   const std::uint32_t attributes = platform::AttributesOf(ownPath);
   // No attributes, nothing to open: this is also why a creating disposition
@@ -86,6 +97,8 @@ std::intptr_t OpenFileOrFolder(TextView path, std::uint32_t desiredAccess,
   return CurrentOs().CreateFileW(platform::SystemPath(ownPath).c_str(), desiredAccess, shareMode,
                                  securityAttributes, creationDisposition, flagsAndAttributes,
                                  templateFile);
+} catch (...) {
+  return platform::AllocationFailure(std::intptr_t(platform::kInvalidHandle));
 }
 
 }  // namespace WIN32API_Library

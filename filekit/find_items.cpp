@@ -11,6 +11,7 @@
 #include "WIN32API_Library/network_names.h"
 #include "WIN32API_Library/path_parts.h"
 #include "pathkit/text_helpers.h"
+#include "platform/allocation_failure.h"
 #include "platform/long_paths.h"
 #include "platform/os.h"
 #include "platform/path_queries.h"
@@ -27,7 +28,8 @@ constexpr FindHandle kNothingFound = -1;
 constexpr std::size_t kAlternateNameWidth = std::size(FindData{}.cAlternateFileName);
 
 // The one stack of emulated searches of the program, and its guard: a
-// thread works on the table only while it holds the guard.
+// thread works on the table only while it holds the guard, and holds it for
+// one update only, never while the network is listed.
 std::mutex tableGuard;
 std::optional<std::vector<FindData>> table;  // absent until the first emulated search
 // Above every handle the emulation gave out (a search's index in the table).
@@ -97,7 +99,7 @@ std::u16string CollapseDoubledBackslashes(std::u16string_view path) {
 }
 
 // Whether `handle` is an open emulated search: the chain of open searches,
-// from the newest, reaches it.
+// from the newest, reaches it. Under the guard.
 bool IsEmulated(FindHandle handle) {
   if (!table) return false;
   std::uint32_t link = NewestHandle((*table)[0]);
@@ -110,12 +112,13 @@ bool IsEmulated(FindHandle handle) {
 
 // Whether `handle` is one the emulation gave out and that is open no more
 // (closed, or cut by the close of an older search): it never reaches the
-// system's search, which would take it for its own record.
+// system's search, which would take it for its own record. Under the guard.
 bool WasEmulated(FindHandle handle) {
   return handle > 0 && std::size_t(handle) < handlesGivenOutBelow && !IsEmulated(handle);
 }
 
 // Cuts the table back to just below the search `h`, which stops being open.
+// Under the guard.
 void CloseSearch(std::uint32_t h) {
   FindData& anchor = (*table)[0];
   NewestHandle(anchor) = PreviousNewest((*table)[h]);
@@ -123,11 +126,20 @@ void CloseSearch(std::uint32_t h) {
   table->resize(h);
 }
 
+// A search's items, gathered from the network before the search takes its
+// place on the stack: the network is listed, its names resolved and their
+// attributes read without the table's guard, which no other call then waits
+// for.
+struct Gathered {
+  std::vector<FindData> items;
+  bool listed = false;  // whether the network listed anything at all
+};
+
 enum class AlternateName { AsIs, UpperCased };
 
-// Appends an item to the search `h`: its name field, the field's first code
-// units as the alternate name, the attributes of its full network name.
-void AddItem(std::uint32_t h, std::u16string_view name, AlternateName alternate,
+// An item: its name field, the field's first code units as the alternate
+// name, the attributes of its full network name.
+void AddItem(Gathered& gathered, std::u16string_view name, AlternateName alternate,
              std::u16string_view networkName) {
   FindData item;
   SetFixedWidth(item.cFileName, name);
@@ -136,15 +148,13 @@ void AddItem(std::uint32_t h, std::u16string_view name, AlternateName alternate,
     for (char16_t& c : item.cAlternateFileName) c = UpperCase(c);
   }
   item.dwFileAttributes = platform::AttributesOf(networkName);
-  table->push_back(item);
-  LastIndex((*table)[0]) = std::uint32_t(table->size() - 1);
-  ++ItemCount((*table)[h]);
+  gathered.items.push_back(item);
 }
 
 // A server level (\\srv\*, or a pattern without root or folder): the listed
 // names that match the pattern and that the resolver finds, by base name.
-// Whether the network listed anything at all.
-bool GatherServerLevel(std::uint32_t h, std::u16string_view path) {
+Gathered GatherServerLevel(std::u16string_view path) {
+  Gathered gathered;
   std::u16string providers, container = GetParentFolder(path, false);
   const std::u16string pattern(path);
   const std::u16string listed = EnumNetworkNames(providers, container);
@@ -153,60 +163,74 @@ bool GatherServerLevel(std::uint32_t h, std::u16string_view path) {
     // the caller wrote one.
     if (!CurrentOs().PathMatchSpecW(n.c_str(), pattern.c_str())) continue;
     if (GetExistingPath(n, true, 0).empty()) continue;
-    AddItem(h, GetBaseName(n), AlternateName::AsIs, n);
+    AddItem(gathered, GetBaseName(n), AlternateName::AsIs, n);
   }
-  return !listed.empty();
+  gathered.listed = !listed.empty();
+  return gathered;
 }
 
 // A provider or domain level (WORKGROUP\*): the containers of provider X, then
 // the entries of container X under every provider. The pattern plays no part.
-// Whether the network listed anything at all.
-bool GatherProviderOrDomainLevel(std::uint32_t h, std::u16string_view path) {
+Gathered GatherProviderOrDomainLevel(std::u16string_view path) {
+  Gathered gathered;
   const std::u16string x = GetFileName(GetFolderPath(path, false));
   {
     std::u16string provider = x, containers;
     EnumNetworkNames(provider, containers);
     for (const std::u16string& n : text::ListItems(containers)) {
-      AddItem(h, GetBaseName(n), AlternateName::UpperCased, n);
+      AddItem(gathered, GetBaseName(n), AlternateName::UpperCased, n);
     }
   }
   std::u16string providers, container = x;
   for (const std::u16string& n : text::ListItems(EnumNetworkNames(providers, container))) {
-    AddItem(h, n, AlternateName::UpperCased, n);
+    AddItem(gathered, n, AlternateName::UpperCased, n);
   }
-  return ItemCount((*table)[h]) != 0;
+  gathered.listed = !gathered.items.empty();
+  return gathered;
 }
 
-FindHandle FindFirstEmulated(std::u16string_view path, FindData& findData) {
-  if (!table) table.emplace(1);  // the anchor alone, all fields zero
+// Puts a gathered search on top of the stack, its handle element and then its
+// items, in one update of the table, and hands out its first item. Under the
+// guard. Room is made first: a failed allocation leaves the table as it was.
+FindHandle OpenSearch(std::u16string_view path, const std::vector<FindData>& items,
+                      FindData& findData) {
+  table->reserve(table->size() + 1 + items.size());
   FindData& anchor = (*table)[0];
   const auto h = std::uint32_t(table->size());
   FindData search;
   SetFixedWidth(search.cFileName, path);
   PreviousNewest(search) = NewestHandle(anchor);
   SavedLastIndex(search) = LastIndex(anchor);
-  NewestHandle(anchor) = h;
-  LastIndex(anchor) = h;
+  ItemCount(search) = std::uint32_t(items.size());
+  Cursor(search) = 1;
   table->push_back(search);
-  handlesGivenOutBelow = std::max(handlesGivenOutBelow, table->size());
-
-  const bool listed = GetFolderPath(path, false) == GetServerName(path)
-                          ? GatherServerLevel(h, path)
-                          : GatherProviderOrDomainLevel(h, path);
-
-  if (ItemCount((*table)[h]) == 0) {
-    CloseSearch(h);
-    // Names listed but none matching: as the system's search answers a
-    // pattern that matches nothing. Nothing listed: the network's reason.
-    if (listed) SetLastError(win32::kErrorFileNotFound);
-    return kNothingFound;
-  }
-  Cursor((*table)[h]) = 1;
+  table->insert(table->end(), items.begin(), items.end());
+  NewestHandle(anchor) = h;
+  LastIndex(anchor) = std::uint32_t(table->size() - 1);
+  handlesGivenOutBelow = std::max(handlesGivenOutBelow, std::size_t(h) + 1);
   findData = (*table)[h + 1];
   return FindHandle(h);
 }
 
-// The next item of the open emulated search `handle`.
+FindHandle FindFirstEmulated(std::u16string_view path, FindData& findData) {
+  {
+    const std::lock_guard guard(tableGuard);
+    if (!table) table.emplace(1);  // the anchor alone, all fields zero
+  }
+  const Gathered gathered = GetFolderPath(path, false) == GetServerName(path)
+                                ? GatherServerLevel(path)
+                                : GatherProviderOrDomainLevel(path);
+  if (gathered.items.empty()) {
+    // Names listed but none matching: as the system's search answers a
+    // pattern that matches nothing. Nothing listed: the network's reason.
+    if (gathered.listed) SetLastError(win32::kErrorFileNotFound);
+    return kNothingFound;
+  }
+  const std::lock_guard guard(tableGuard);
+  return OpenSearch(path, gathered.items, findData);
+}
+
+// The next item of the open emulated search `handle`. Under the guard.
 std::int32_t NextEmulated(FindHandle handle, FindData& findData) {
   // Only the newest open search may be advanced: an older one delivers nothing.
   if (FindHandle(NewestHandle((*table)[0])) != handle) {
@@ -225,13 +249,11 @@ std::int32_t NextEmulated(FindHandle handle, FindData& findData) {
 
 }  // namespace
 
-FindHandle FindFirstItem(TextView path, FindData& findData) {
+FindHandle FindFirstItem(TextView path, FindData& findData) try {
+  const platform::InsideProcedure inside;
   const bool inFileSystemFolder =
       !GetRootName(path).empty() && GetFolderPath(path, false) != GetServerName(path);
-  if (!inFileSystemFolder) {
-    const std::lock_guard guard(tableGuard);
-    return FindFirstEmulated(path, findData);
-  }
+  if (!inFileSystemFolder) return FindFirstEmulated(path, findData);
 
   // The wide search: its entries come back under their real names, also those
   // the code page cannot spell, and its pattern is the caller's own.
@@ -241,9 +263,12 @@ FindHandle FindFirstItem(TextView path, FindData& findData) {
                                  &found);
   if (handle != kNothingFound) findData = FromSystemRecord(found);
   return handle;
+} catch (...) {
+  return platform::AllocationFailure(FindHandle(-1));
 }
 
-std::int32_t FindNextItem(FindHandle handle, FindData& findData) {
+std::int32_t FindNextItem(FindHandle handle, FindData& findData) try {
+  const platform::InsideProcedure inside;
   {
     const std::lock_guard guard(tableGuard);
     if (WasEmulated(handle)) {
@@ -256,9 +281,12 @@ std::int32_t FindNextItem(FindHandle handle, FindData& findData) {
   if (!CurrentOs().FindNextFileW(handle, &found)) return 0;
   findData = FromSystemRecord(found);
   return 1;
+} catch (...) {
+  return platform::AllocationFailure(std::int32_t(0));
 }
 
-std::int32_t FindCloseItem(FindHandle handle) {
+std::int32_t FindCloseItem(FindHandle handle) try {
+  const platform::InsideProcedure inside;
   {
     const std::lock_guard guard(tableGuard);
     if (WasEmulated(handle)) {
@@ -273,6 +301,8 @@ std::int32_t FindCloseItem(FindHandle handle) {
     }
   }
   return CurrentOs().FindClose(handle) ? 1 : 0;
+} catch (...) {
+  return platform::AllocationFailure(std::int32_t(0));
 }
 
 const std::vector<FindData>* FindTable() { return table ? &*table : nullptr; }

@@ -5,6 +5,7 @@
 
 #include "WIN32API_Library/path_parts.h"
 #include "filekit/settings_values.h"
+#include "platform/allocation_failure.h"
 #include "platform/long_paths.h"
 #include "platform/os.h"
 #include "platform/program_path.h"
@@ -31,7 +32,9 @@ using filekit::TextOfValue;
 // none, with the reason left, when the platform cannot tell that folder (the
 // name would otherwise land at the root of the current drive), or when the
 // name is too long for the private-profile calls, which have no long form of
-// a path (under Wine the write would report success and write nothing).
+// a path (under Wine the write would report success and write nothing). A
+// name written in the long form reaches them in its ordinary form, where that
+// names the same place.
 std::optional<std::u16string> ResolvedFileName(std::u16string_view fileName) {
   std::u16string file(fileName);
   if (SplitPath(fileName).RootName.empty()) {
@@ -39,8 +42,7 @@ std::optional<std::u16string> ResolvedFileName(std::u16string_view fileName) {
     if (folder.empty()) return std::nullopt;
     file = folder + u"\\" + file;
   }
-  if (platform::RefusedAsOverlong(file)) return std::nullopt;
-  return file;
+  return platform::OrdinaryPath(file);
 }
 
 // How many bytes the code page spells `text` in; none when it cannot.
@@ -104,7 +106,8 @@ bool FileCanHold(bool utf16, std::initializer_list<std::u16string_view> texts) {
 // refuses with ERROR_NO_UNICODE_TRANSLATION. A UTF-16 file takes every text.
 // The file itself is reached by its real name, and keeps its form.
 std::int32_t WriteIniValue(TextView fileName, TextView section,
-                           TextView key, const Value& value) {
+                           TextView key, const Value& value) try {
+  const platform::InsideProcedure inside;
   if (fileName.empty()) {
     platform::SetLastError(win32::kErrorInvalidParameter);
     return 0;
@@ -117,6 +120,8 @@ std::int32_t WriteIniValue(TextView fileName, TextView section,
                                                 file->c_str())
              ? 1
              : 0;
+} catch (...) {
+  return platform::AllocationFailure(std::int32_t(0));
 }
 
 // A section or key the code page cannot spell is in no ANSI file: the read
@@ -125,7 +130,8 @@ std::int32_t WriteIniValue(TextView fileName, TextView section,
 std::variant<std::int32_t, std::u16string> ReadIniValue(TextView fileName,
                                                          TextView section,
                                                          TextView key,
-                                                         const Value& fallback, bool asNumber) {
+                                                         const Value& fallback, bool asNumber) try {
+  const platform::InsideProcedure inside;
   const std::optional<std::u16string> file = ResolvedFileName(fileName);
   const std::u16string ownSection(section), ownKey(key);
   const bool utf16 = file && HoldsUtf16(*file);
@@ -150,6 +156,9 @@ std::variant<std::int32_t, std::u16string> ReadIniValue(TextView fileName,
     buffer.pop_back();
   }
   return utf16 ? buffer : CutToAnsiBytes(std::move(buffer), kReadAnsiBytes);
+} catch (...) {
+  using Read = std::variant<std::int32_t, std::u16string>;
+  return platform::AllocationFailure(asNumber ? Read(std::int32_t(0)) : Read(std::u16string()));
 }
 
 }  // namespace WIN32API_Library

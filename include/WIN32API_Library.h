@@ -10,11 +10,13 @@
 // the procedures share is guarded: the find emulation's one stack of searches
 // is the program's, not a thread's, so closing an older search cuts the newer
 // ones of every thread (a cut search's handle then answers 0, "invalid
-// handle"); PathUsable tells the last GetPathKind of any thread; each folder
-// dialog selects the start folder it was given, and BrowseStartPath holds the
-// one given last. Read FindTable()'s table only while no other thread uses the
-// find procedures, and BrowseStartPath only from the one thread that opens
-// dialogs. GetLastError() is per thread, as the system keeps it.
+// handle"); its guard is held only while the table is updated, never while
+// the network is listed (find_items.h). PathUsable tells the last GetPathKind
+// of any thread; each folder dialog selects the start folder it was given,
+// and BrowseStartPath holds the one given last. Read FindTable()'s table only
+// while no other thread uses the find procedures, and BrowseStartPath only
+// from the one thread that opens dialogs. GetLastError() is per thread, as
+// the system keeps it.
 //
 // Names reach the system through its wide calls, so every name the file
 // system holds is found, made, opened and read as it is, whatever the system
@@ -30,7 +32,9 @@
 // ERROR_INVALID_PARAMETER for an argument it rejects (an empty path or file
 // name), ERROR_INVALID_DRIVE, ERROR_BAD_NETPATH, ERROR_CANCELLED and the like
 // where a check of its own fails. Releasing what it acquired on the way out
-// keeps the reason. The few procedures that raise (Error) keep raising.
+// keeps the reason. A failed allocation anywhere inside a procedure makes it
+// fail with ERROR_NOT_ENOUGH_MEMORY; no procedure lets an exception out. The
+// few procedures that raise (Error) keep raising.
 #pragma once
 
 #include "WIN32API_Library/value.h"

@@ -3,9 +3,11 @@
 #include "WIN32API_Library/path_parts.h"
 #include "pathkit/resolver_handover.h"
 #include "pathkit/text_helpers.h"
+#include "platform/allocation_failure.h"
 #include "platform/long_paths.h"
 #include "platform/os.h"
 #include "platform/path_queries.h"
+#include "platform/sized_text.h"
 #include "platform/win32_values.h"
 
 namespace WIN32API_Library {
@@ -81,7 +83,7 @@ bool IsTheRealName(std::u16string_view path, NameCall call, std::u16string_view 
 
 // GetShortPath and GetLongPath, through the wide call: a buffer of 260 code
 // units, and a second call with the size the platform asked for when that did
-// not fit.
+// not fit. The answer is what the call wrote, up to its first NUL.
 std::u16string ConvertedPath(std::u16string_view path, NameCall call) {
   const std::u16string cleaned(text::StripBlanks(text::CutAtNul(path)));
   if (cleaned.empty()) {
@@ -89,18 +91,14 @@ std::u16string ConvertedPath(std::u16string_view path, NameCall call) {
     return {};
   }
   const std::u16string asked = platform::SystemPath(cleaned);
-  std::u16string buffer(kPathBufferSize, u'\0');
-  const std::uint32_t count =
-      (CurrentOs().*call.wide)(asked.c_str(), buffer.data(), kPathBufferSize);
-  if (count == 0) return {};  // the call's reason stands
-  if (count > kPathBufferSize) {
-    buffer.assign(count, u'\0');
-    const std::uint32_t second = (CurrentOs().*call.wide)(asked.c_str(), buffer.data(), count);
-    if (second == 0) return {};
-    // A name grown since the first call does not fit either: nothing is written.
-    if (second >= count) SetLastError(win32::kErrorInsufficientBuffer);
-  }
-  return platform::CallerPath(BufferToText(buffer), cleaned);
+  const platform::SizedCallResult result =
+      platform::CallWithRoom(kPathBufferSize, [&](char16_t* buffer, std::uint32_t size) {
+        return (CurrentOs().*call.wide)(asked.c_str(), buffer, size);
+      });
+  if (result.answer == 0) return {};  // the call's reason stands
+  // A name grown since the first call does not fit either: nothing is written.
+  if (!result.Fitted()) SetLastError(win32::kErrorInsufficientBuffer);
+  return platform::CallerPath(BufferToText(result.buffer), cleaned);
 }
 
 // ShortPathName and LongPathName: the platform's count of bytes in the ANSI
@@ -112,7 +110,9 @@ std::int32_t RawPathName(std::u16string_view path, std::u16string& buffer,
   const std::uint32_t firstSize = bufferLength > 0 ? std::uint32_t(bufferLength) : 0;
   buffer.assign(firstSize, u'\0');
   // The ANSI calls have no long form.
-  if (platform::RefusedAsOverlong(path)) return 0;
+  const std::optional<std::u16string> ordinary = platform::OrdinaryPath(path);
+  if (!ordinary) return 0;
+  path = *ordinary;
   const std::optional<std::string> ansiPath = ToAnsi(path);
   if (!ansiPath) return 0;
   std::string ansiBuffer(firstSize, '\0');
@@ -134,9 +134,12 @@ std::int32_t RawPathName(std::u16string_view path, std::u16string& buffer,
 }
 
 // The folder test of the shell's path calls, which have no long form: for a
-// path that needs it, the attribute query's answer, as the shell gives it.
+// path that needs it, or is written in it, the attribute query's answer, as
+// the shell gives it.
 std::uint32_t FolderBits(const std::u16string& path) {
-  if (!platform::IsOverlong(path)) return CurrentOs().PathIsDirectoryW(path.c_str());
+  if (platform::FormOf(path) != platform::PathForm::Long && platform::SystemPath(path) == path) {
+    return CurrentOs().PathIsDirectoryW(path.c_str());
+  }
   const std::uint32_t attributes = platform::AttributesOf(path);
   return attributes != platform::kInvalidFileAttributes ? attributes & win32::kFileAttributeDirectory
                                                         : 0;
@@ -144,9 +147,15 @@ std::uint32_t FolderBits(const std::u16string& path) {
 
 }  // namespace
 
-std::u16string BufferToText(TextView text) { return std::u16string(text::CutAtNul(text)); }
+std::u16string BufferToText(TextView text) try {
+  const platform::InsideProcedure inside;
+  return std::u16string(text::CutAtNul(text));
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
+}
 
-std::u16string BufferToText(TextView text, std::int32_t length) {
+std::u16string BufferToText(TextView text, std::int32_t length) try {
+  const platform::InsideProcedure inside;
   if (length < 0) {
     std::vector<std::uint8_t> stored;
     stored.reserve(text.size() * 2);
@@ -157,16 +166,27 @@ std::u16string BufferToText(TextView text, std::int32_t length) {
     return FromAnsiBytes(stored);
   }
   return std::u16string(text.substr(0, size_t(length)));
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
-std::u16string BufferToText(std::span<const std::uint8_t> bytes) { return PairwiseCodeUnits(bytes); }
+std::u16string BufferToText(std::span<const std::uint8_t> bytes) try {
+  const platform::InsideProcedure inside;
+  return PairwiseCodeUnits(bytes);
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
+}
 
-std::u16string BufferToText(std::span<const std::uint8_t> bytes, std::int32_t length) {
+std::u16string BufferToText(std::span<const std::uint8_t> bytes, std::int32_t length) try {
+  const platform::InsideProcedure inside;
   if (length < 0) return FromAnsiBytes(bytes);
   return PairwiseCodeUnits(bytes.first(std::min(bytes.size(), size_t(length))));
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
-std::u16string BufferToText(const Value& value, std::optional<std::int32_t> length) {
+std::u16string BufferToText(const Value& value, std::optional<std::int32_t> length) try {
+  const platform::InsideProcedure inside;
   if (const auto* t = value.Text())
     return length ? BufferToText(std::u16string_view(*t), *length) : BufferToText(*t);
   if (const auto* b = std::get_if<Value::Bytes>(&value.storage())) {
@@ -174,27 +194,42 @@ std::u16string BufferToText(const Value& value, std::optional<std::int32_t> leng
     return length ? BufferToText(bytes, *length) : BufferToText(bytes);
   }
   return {};
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
-std::u16string GetShortPath(TextView path) {
+std::u16string GetShortPath(TextView path) try {
+  const platform::InsideProcedure inside;
   return ConvertedPath(path, kShortName);
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
-std::u16string GetLongPath(TextView path) {
+std::u16string GetLongPath(TextView path) try {
+  const platform::InsideProcedure inside;
   return ConvertedPath(path, kLongName);
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
 std::int32_t ShortPathName(TextView path, std::u16string& buffer,
-                           std::int32_t bufferLength) {
+                           std::int32_t bufferLength) try {
+  const platform::InsideProcedure inside;
   return RawPathName(path, buffer, bufferLength, kShortName);
+} catch (...) {
+  return platform::AllocationFailure(std::int32_t(0));
 }
 
 std::int32_t LongPathName(TextView path, std::u16string& buffer,
-                          std::int32_t bufferLength) {
+                          std::int32_t bufferLength) try {
+  const platform::InsideProcedure inside;
   return RawPathName(path, buffer, bufferLength, kLongName);
+} catch (...) {
+  return platform::AllocationFailure(std::int32_t(0));
 }
 
-std::int32_t IsFolder(TextView path) {
+std::int32_t IsFolder(TextView path) try {
+  const platform::InsideProcedure inside;
   const std::u16string ownPath(path);
   // The call leaves no reason for a path that is there but is no folder, nor
   // (under Wine) for a network path: cleared first, what it leaves is its own.
@@ -213,10 +248,13 @@ std::int32_t IsFolder(TextView path) {
     SetLastError(reason);
   }
   return 0;
+} catch (...) {
+  return platform::AllocationFailure(std::int32_t(0));
 }
 
 std::u16string GetExistingPath(TextView path, bool withTrailingSeparator,
-                               WindowHandle windowHandle) {
+                               WindowHandle windowHandle) try {
+  const platform::InsideProcedure inside;
   std::u16string s(CleanForResolver(path));
   if (s.empty()) {
     SetLastError(win32::kErrorInvalidParameter);
@@ -250,6 +288,8 @@ std::u16string GetExistingPath(TextView path, bool withTrailingSeparator,
     r += text::SeparatorFor(r);
   }
   return r;
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
 }  // namespace WIN32API_Library

@@ -4,6 +4,7 @@
 
 #include "WIN32API_Library/existing_path.h"
 #include "WIN32API_Library/path_parts.h"
+#include "platform/allocation_failure.h"
 #include "platform/long_paths.h"
 #include "platform/os.h"
 #include "platform/path_queries.h"
@@ -29,7 +30,8 @@ bool OnFixedDrive(std::u16string_view path) {
 
 const std::atomic<bool>& PathUsable = pathUsable;
 
-std::u16string MakeFolder(TextView path) {
+std::u16string MakeFolder(TextView path) try {
+  const platform::InsideProcedure inside;
   if (!GetExistingPath(path, true, 0).empty()) return std::u16string(path);
 
   // The walk upwards ends where no parent is left to make: an empty parent, or
@@ -42,9 +44,12 @@ std::u16string MakeFolder(TextView path) {
   const std::u16string asked = platform::SystemPath(path, platform::kLongestOrdinaryFolder);
   if (!CurrentOs().CreateDirectoryW(asked.c_str())) return {};
   return GetExistingPath(path, true, 0);
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
-std::int32_t GetPathKind(TextView path) {
+std::int32_t GetPathKind(TextView path) try {
+  const platform::InsideProcedure inside;
   if (path.empty()) {
     SetLastError(win32::kErrorInvalidParameter);
     return 0;
@@ -74,6 +79,8 @@ std::int32_t GetPathKind(TextView path) {
   }
   pathUsable = true;
   return OnFixedDrive(full) ? 1 : 2;
+} catch (...) {
+  return platform::AllocationFailure(std::int32_t(0));
 }
 
 }  // namespace WIN32API_Library

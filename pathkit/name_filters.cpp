@@ -1,6 +1,7 @@
 #include "WIN32API_Library/name_filters.h"
 
 #include "pathkit/text_helpers.h"
+#include "platform/allocation_failure.h"
 #include "platform/os.h"
 
 namespace WIN32API_Library {
@@ -33,16 +34,20 @@ bool AnyPatternMatches(const std::u16string& name, std::u16string_view list,
 }  // namespace
 
 bool MatchNameFilter(TextView name, TextView includeList,
-                     TextView excludeList) {
+                     TextView excludeList) try {
+  const platform::InsideProcedure inside;
   const std::u16string_view trimmed = text::StripBlanks(text::CutAtNul(name));
   if (trimmed.empty()) return false;
   const std::u16string ownName(trimmed);
   if (!AnyPatternMatches(ownName, includeList, true)) return false;
   return !AnyPatternMatches(ownName, excludeList, false);
+} catch (...) {
+  return platform::AllocationFailure(false);
 }
 
 std::u16string ReplaceChars(TextView text, TextView characterSet,
-                            TextView replacement) {
+                            TextView replacement) try {
+  const platform::InsideProcedure inside;
   std::u16string out;
   out.reserve(text.size());
   for (const char16_t c : text) {
@@ -52,6 +57,8 @@ std::u16string ReplaceChars(TextView text, TextView characterSet,
       out += c;
   }
   return out;
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
 }  // namespace WIN32API_Library

@@ -9,6 +9,7 @@
 
 #include "pathkit/resolver_handover.h"
 #include "pathkit/text_helpers.h"
+#include "platform/allocation_failure.h"
 #include "platform/os.h"
 #include "platform/unique.h"
 #include "platform/win32_values.h"
@@ -29,6 +30,13 @@ namespace win32 = platform::win32;
 constexpr std::uint32_t kEntrySizeHandedOver = 16 * 1024;
 constexpr std::size_t kEntryBufferBytes = kEntrySizeHandedOver + 1;
 
+// The largest size a provider may ask for one entry: 1 MiB. An entry holds
+// four texts (local and remote name, comment, provider), none longer than the
+// longest path, 32,767 code units: with its record some 256 KiB at most. The
+// providers are other makers' DLLs, and their answer is not trusted beyond
+// four times that; a 32-bit process allocates 1 MiB without trouble.
+constexpr std::uint32_t kLargestEntryTaken = 1024 * 1024;
+
 // The network calls answer with their reason, which is also left for the
 // caller of the library.
 std::uint32_t Answered(std::uint32_t code) {
@@ -45,6 +53,15 @@ std::u16string RemoteNameOf(const std::vector<unsigned char>& entry) {
   std::memcpy(&record, entry.data(), sizeof record);
   if (record.lpRemoteName == nullptr) return {};
   return record.lpRemoteName;
+}
+
+// Makes the entry buffer hold `size` bytes for the platform: false, leaving
+// the call's own answer (ERROR_MORE_DATA) as the reason, when a provider asks
+// for more than the largest entry taken.
+bool EnlargedFor(std::uint32_t size, std::vector<unsigned char>& entry) {
+  if (size > kLargestEntryTaken) return false;
+  entry.assign(std::size_t(size) + 1, 0);
+  return true;
 }
 
 // Appends the remote name of every entry of one container to `list`, one
@@ -65,8 +82,8 @@ void ListContainer(const NetResourceW& request, std::vector<unsigned char>& entr
     const std::uint32_t answer =
         Answered(CurrentOs().WNetEnumResourceW(enumeration.get(), &count, entry.data(), &size));
     if (answer == win32::kErrorMoreData && size > entry.size() - 1) {
-      entry.assign(std::size_t(size) + 1, 0);  // asked again, whole
-      continue;
+      if (EnlargedFor(size, entry)) continue;  // asked again, whole
+      break;
     }
     if (answer != 0) break;
     if (count == 0) {
@@ -130,7 +147,8 @@ void NothingMatched(std::u16string_view listed) {
 
 }  // namespace
 
-std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domains) {
+std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domains) try {
+  const platform::InsideProcedure inside;
   Request request;
   std::vector<unsigned char> entry(kEntryBufferBytes, 0);
   std::u16string result;
@@ -161,6 +179,8 @@ std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domai
     }
   }
   return result;
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
 namespace detail {

@@ -1,6 +1,7 @@
 #include "WIN32API_Library/path_parts.h"
 
 #include "pathkit/text_helpers.h"
+#include "platform/allocation_failure.h"
 
 namespace WIN32API_Library {
 namespace {
@@ -44,7 +45,13 @@ std::u16string ShareOf(std::u16string_view fullPath, size_t serverLength) {
 
 }  // namespace
 
-PathParts SplitPath(TextView path) {
+// The library's own reading of a path, by text alone: any two leading
+// separators make a network path (\\?\C:\a has the server \\? and the share
+// \C:). What the system makes of the start of a path, for what the library
+// hands to it, is read by platform/long_paths.h; the two answer different
+// questions, and neither replaces the other.
+PathParts SplitPath(TextView path) try {
+  const platform::InsideProcedure inside;
   std::u16string s(Clean(path));
   PathParts p;
   if (s.empty()) return p;
@@ -87,22 +94,58 @@ PathParts SplitPath(TextView path) {
   p.FullPath = text::StripTrailingSeparators(p.FolderPath + p.FileName);
   if (!p.ServerName.empty()) p.ShareName = ShareOf(p.FullPath, p.ServerName.size());
   return p;
+} catch (...) {
+  return platform::AllocationFailure(PathParts());
 }
 
-std::u16string GetFullPath(TextView path) { return SplitPath(path).FullPath; }
-std::u16string GetShareName(TextView path) { return SplitPath(path).ShareName; }
-std::u16string GetServerName(TextView path) { return SplitPath(path).ServerName; }
-std::u16string GetFileName(TextView path) { return SplitPath(path).FileName; }
-std::u16string GetBaseName(TextView path) { return SplitPath(path).BaseName; }
-std::u16string GetExtension(TextView path) { return SplitPath(path).Extension; }
+std::u16string GetFullPath(TextView path) try {
+  const platform::InsideProcedure inside;
+  return SplitPath(path).FullPath;
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
+}
+std::u16string GetShareName(TextView path) try {
+  const platform::InsideProcedure inside;
+  return SplitPath(path).ShareName;
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
+}
+std::u16string GetServerName(TextView path) try {
+  const platform::InsideProcedure inside;
+  return SplitPath(path).ServerName;
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
+}
+std::u16string GetFileName(TextView path) try {
+  const platform::InsideProcedure inside;
+  return SplitPath(path).FileName;
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
+}
+std::u16string GetBaseName(TextView path) try {
+  const platform::InsideProcedure inside;
+  return SplitPath(path).BaseName;
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
+}
+std::u16string GetExtension(TextView path) try {
+  const platform::InsideProcedure inside;
+  return SplitPath(path).Extension;
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
+}
 
-std::u16string GetRootName(TextView path) {
+std::u16string GetRootName(TextView path) try {
+  const platform::InsideProcedure inside;
   std::u16string root = SplitPath(path).RootName;
   if (!root.empty() && !IsSeparator(root.back())) root += SeparatorFor(root);
   return root;
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
-std::u16string GetDriveName(TextView path) {
+std::u16string GetDriveName(TextView path) try {
+  const platform::InsideProcedure inside;
   std::u16string root = SplitPath(path).RootName;
   const bool driveLetter = root.size() == 2 && root[1] == u':' &&
                            ((root[0] >= u'A' && root[0] <= u'Z') ||
@@ -110,24 +153,35 @@ std::u16string GetDriveName(TextView path) {
   // The UNC test looks at the argument as given, before any cleaning.
   if (driveLetter || text::StartsWithTwoSeparators(path)) return root;
   return {};
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
-std::u16string GetFolderPath(TextView path, bool withSeparator) {
+std::u16string GetFolderPath(TextView path, bool withSeparator) try {
+  const platform::InsideProcedure inside;
   std::u16string folder = SplitPath(path).FolderPath;
   if (withSeparator) return folder;
   return std::u16string(text::StripTrailingSeparators(folder));
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
-std::u16string GetParentFolder(TextView path, bool withSeparator) {
+std::u16string GetParentFolder(TextView path, bool withSeparator) try {
+  const platform::InsideProcedure inside;
   if (path.empty()) return {};
   // The raw argument loses its trailing separators before any cleaning.
   return GetFolderPath(text::StripTrailingSeparators(path), withSeparator);
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
-std::u16string GetLastName(TextView path) {
+std::u16string GetLastName(TextView path) try {
+  const platform::InsideProcedure inside;
   std::u16string_view s = text::StripBlanks(text::CutAtNul(path));
   if (s.empty()) return {};
   return SplitPath(text::StripTrailingSeparators(s)).FileName;
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
 }  // namespace WIN32API_Library

@@ -1,4 +1,5 @@
 #include "WIN32API_Library/special_folders.h"
+#include "platform/allocation_failure.h"
 
 #include <cstdint>
 #include <optional>
@@ -122,11 +123,14 @@ std::u16string SpecialFolderOfText(WindowHandle windowHandle, const std::u16stri
 
 }  // namespace
 
-std::u16string GetSpecialFolder(WindowHandle windowHandle, const Value& folder) {
+std::u16string GetSpecialFolder(WindowHandle windowHandle, const Value& folder) try {
+  const platform::InsideProcedure inside;
   if (const std::u16string* text = folder.Text()) return SpecialFolderOfText(windowHandle, *text);
   if (folder.IsInteger()) return FolderWithRest(windowHandle, folder.Integer(), {});
   platform::SetLastError(platform::win32::kErrorInvalidParameter);
   return {};
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
 namespace detail {

@@ -220,3 +220,26 @@
   TAV_OS_SHELL_CALLS(CALL, SURE_CALL)          \
   TAV_OS_WINDOW_CALLS(CALL, SURE_CALL)         \
   TAV_OS_RELEASE_CALLS(RELEASE, SURE_CALL)
+
+// The calls above that take a path, marked for the stand-in that applies
+// Windows' rule for a path's length (WindowsLengthRulesOs), which reads them
+// here: the call, which of its arguments holds the path (counted from 0), the
+// longest full path it takes in the ordinary form (kLongestOrdinaryPath, or
+// kLongestOrdinaryFolder where a new folder must leave room for a short
+// name), and whether it takes the long form (\\?\...). A call that takes a
+// path needs a line here, or the stand-in lets it take any path.
+#define TAV_OS_PATH_ARGUMENTS(PATH)                                            \
+  PATH(GetShortPathNameA, 0, kLongestOrdinaryPath, LongForm::NotTaken)         \
+  PATH(GetLongPathNameA, 0, kLongestOrdinaryPath, LongForm::NotTaken)          \
+  PATH(GetShortPathNameW, 0, kLongestOrdinaryPath, LongForm::Taken)            \
+  PATH(GetLongPathNameW, 0, kLongestOrdinaryPath, LongForm::Taken)             \
+  PATH(GetFileAttributesW, 0, kLongestOrdinaryPath, LongForm::Taken)           \
+  PATH(GetFileAttributesExW, 0, kLongestOrdinaryPath, LongForm::Taken)         \
+  PATH(PathIsDirectoryW, 0, kLongestOrdinaryPath, LongForm::NotTaken)          \
+  PATH(CreateDirectoryW, 0, kLongestOrdinaryFolder, LongForm::Taken)           \
+  PATH(CreateFileW, 0, kLongestOrdinaryPath, LongForm::Taken)                  \
+  PATH(FindFirstFileW, 0, kLongestOrdinaryPath, LongForm::Taken)               \
+  PATH(GetPrivateProfileStringW, 5, kLongestOrdinaryPath, LongForm::NotTaken)  \
+  PATH(GetPrivateProfileIntW, 3, kLongestOrdinaryPath, LongForm::NotTaken)     \
+  PATH(WritePrivateProfileStringW, 3, kLongestOrdinaryPath, LongForm::NotTaken) \
+  PATH(LoadLibraryW, 0, kLongestOrdinaryPath, LongForm::NotTaken)

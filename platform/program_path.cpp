@@ -1,32 +1,25 @@
 #include "platform/program_path.h"
 
-#include <algorithm>
-
 #include "platform/os.h"
+#include "platform/sized_text.h"
 #include "platform/win32_values.h"
 
 namespace WIN32API_Library::platform {
 
 // Read through the wide call: the path is the program's real name, also where
-// the ANSI code page cannot spell it.
+// the ANSI code page cannot spell it. The call cuts a path to the buffer and
+// answers the buffer's size without saying what it needs: asked again in the
+// room of the longest path, a path cut even there fails, since a part of a
+// path names another place.
 std::u16string ProgramPath() {
-  constexpr std::size_t kLargestPath = 32768;
-  std::u16string buffer(260, u'\0');
-  for (;;) {
-    const std::uint32_t n =
-        CurrentOs().GetModuleFileNameW(buffer.data(), std::uint32_t(buffer.size()));
-    if (n < buffer.size()) {  // 0 when the platform cannot say, with its reason
-      buffer.resize(n);
-      break;
-    }
-    // Cut short even at the largest path: a part of a path names another place.
-    if (buffer.size() >= kLargestPath) {
-      platform::SetLastError(platform::win32::kErrorInsufficientBuffer);
-      return {};
-    }
-    buffer.assign(buffer.size() * 2, u'\0');  // cut short: try a larger buffer
-  }
-  return buffer;
+  return CallWithRoom(260,
+                      [](char16_t* buffer, std::uint32_t size) {
+                        const std::uint32_t written = CurrentOs().GetModuleFileNameW(buffer, size);
+                        const bool cut = written == size && size < kLongestTextWithNul;
+                        return cut ? kLongestTextWithNul : written;
+                      })
+      .Text()
+      .value_or(std::u16string());
 }
 
 std::u16string ProgramFolder() {

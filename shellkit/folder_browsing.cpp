@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "WIN32API_Library/existing_path.h"
+#include "platform/allocation_failure.h"
 #include "platform/os.h"
 #include "platform/unique.h"
 #include "platform/win32_values.h"
@@ -24,10 +25,35 @@ void SetStartFolder(std::u16string_view startFolder) {
   BrowseStartPath = startFolder;
 }
 
+std::u16string StartPathStored() {
+  const std::lock_guard guard(startPathGuard);
+  return BrowseStartPath;
+}
+
 using platform::CurrentOs;
 namespace win32 = platform::win32;
 
 constexpr std::uintptr_t kSelectionIsPath = 1;
+
+// Selects `start` in the dialog, when it has been created; ignores every other
+// message. The dialog answers the selection with nothing to examine.
+std::int32_t SelectWhenCreated(WindowHandle dialog, std::uint32_t message,
+                               const std::u16string& start) {
+  if (message != win32::kBrowseInitialized) return 0;
+  (void)CurrentOs().SendMessageW(dialog, win32::kBrowseSetSelectionW, kSelectionIsPath,
+                                 reinterpret_cast<std::intptr_t>(start.c_str()));
+  return 0;
+}
+
+// The callback of the library's own dialogs: their data is the start folder
+// each was given, which no other dialog sees. BrowseCallback, which a program
+// may install on a dialog of its own with data of its own, never reads data.
+int SelectOwnStartFolder(WindowHandle dialog, std::uint32_t message, std::intptr_t,
+                         std::intptr_t ownStartFolder) {
+  return SelectWhenCreated(dialog, message,
+                           *reinterpret_cast<const std::u16string*>(ownStartFolder));
+}
+
 // Larger than any path the platform writes (260 code units), which it does not
 // check.
 constexpr std::size_t kPathBufferSize = 1024;
@@ -39,7 +65,7 @@ std::u16string ShowDialog(WindowHandle owner, std::u16string_view title, const v
   info.root = root;
   info.title = title;
   info.flags = flags;
-  info.callback = BrowseCallback;
+  info.callback = SelectOwnStartFolder;
   info.callbackData = reinterpret_cast<std::intptr_t>(&startFolder);
   const platform::UniqueItemIdList chosen(CurrentOs().SHBrowseForFolderW(info));
   if (!chosen.valid()) {
@@ -56,35 +82,33 @@ std::u16string ShowDialog(WindowHandle owner, std::u16string_view title, const v
 }  // namespace
 
 std::u16string BrowseForFolder(WindowHandle owner, TextView title,
-                               TextView startFolder, std::uint32_t flags) {
+                               TextView startFolder, std::uint32_t flags) try {
+  const platform::InsideProcedure inside;
   SetStartFolder(startFolder);
   return ShowDialog(owner, title, nullptr, flags, std::u16string(startFolder));
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
 std::u16string BrowseForFolderFromRoot(WindowHandle owner, TextView title,
                                        std::intptr_t rootItemIdList, std::uint32_t flags,
-                                       TextView startFolder) {
+                                       TextView startFolder) try {
+  const platform::InsideProcedure inside;
   SetStartFolder(startFolder);
   return ShowDialog(owner, title, reinterpret_cast<const void*>(rootItemIdList), flags,
                     std::u16string(startFolder));
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
-// The dialogs this library opens hand the callback their own start folder;
-// one opened elsewhere (no data) selects BrowseStartPath.
+// The data is the program's, whatever it holds: never read.
 std::int32_t BrowseCallback(WindowHandle dialog, std::uint32_t message, std::intptr_t,
-                            std::intptr_t data) {
+                            std::intptr_t) try {
+  const platform::InsideProcedure inside;
   if (message != win32::kBrowseInitialized) return 0;
-  std::u16string start;
-  if (data != 0) {
-    start = *reinterpret_cast<const std::u16string*>(data);
-  } else {
-    const std::lock_guard guard(startPathGuard);
-    start = BrowseStartPath;
-  }
-  // The dialog answers this message with nothing to examine.
-  (void)CurrentOs().SendMessageW(dialog, win32::kBrowseSetSelectionW, kSelectionIsPath,
-                                 reinterpret_cast<std::intptr_t>(start.c_str()));
-  return 0;
+  return SelectWhenCreated(dialog, message, StartPathStored());
+} catch (...) {
+  return platform::AllocationFailure(std::int32_t(0));
 }
 
 }  // namespace WIN32API_Library

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "WIN32API_Library/path_parts.h"
+#include "platform/allocation_failure.h"
 #include "platform/os.h"
 #include "platform/program_path.h"
 #include "platform/win32_values.h"
@@ -84,7 +85,8 @@ std::u16string MakeShortcut(TextView target, TextView shortcutPath,
                             const std::optional<Value>& iconLocation,
                             const std::optional<Value>& hotkey,
                             const std::optional<Value>& windowStyle,
-                            const std::optional<Value>& description) {
+                            const std::optional<Value>& description) try {
+  const platform::InsideProcedure inside;
   if (WriteShortcut(target, shortcutPath,
                     {workingFolder, iconLocation, hotkey, windowStyle, description})) {
     return std::u16string(shortcutPath);
@@ -96,10 +98,13 @@ std::u16string MakeShortcut(TextView target, TextView shortcutPath,
   // Its one button is all the answer there is.
   (void)CurrentOs().MessageBoxW(0, text.c_str(), ProgramName().c_str(), kCriticalIconOkOnly);
   return {};
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
 }
 
 std::int32_t RunCommand(TextView commandLine, std::int32_t windowStyle,
-                        bool waitOnReturn) {
+                        bool waitOnReturn) try {
+  const platform::InsideProcedure inside;
   const std::shared_ptr<AutomationObject> shell = CurrentOs().CreateAutomationObject(kShellProgId);
   if (!shell) {
     throw Error(kCannotCreateObjectError, u"Cannot create the object \"WScript.Shell\"");
@@ -111,6 +116,8 @@ std::int32_t RunCommand(TextView commandLine, std::int32_t windowStyle,
     throw Error(error.number, error.description);
   }
   return 0;  // what Run returns is not used
+} catch (...) {
+  return platform::AllocationFailure(std::int32_t(0));
 }
 
 }  // namespace WIN32API_Library

@@ -9,7 +9,19 @@
 // be advanced, and closing one also discards every one opened after it. The
 // handle of a discarded or closed emulated search is never handed to the
 // system: FindNextItem and FindCloseItem answer 0 for it, with
-// ERROR_INVALID_HANDLE.
+// ERROR_INVALID_HANDLE. An emulated handle is its search's index in the
+// table, and an index comes round again: once a search with the same number
+// has been opened, the old handle names the new search.
+//
+// Threads: the stack is the program's, shared by every thread, so closing an
+// older search cuts the newer ones of every thread. An emulated search's
+// items are gathered (the network listed, its names resolved, their
+// attributes read) before the search takes its place on the stack, and the
+// table is not held meanwhile: a call about any other search, of the system's
+// own or emulated, of any thread, waits at most for one update of the table,
+// never on a network listing. A search is opened, on top of the stack, when
+// its listing has ended; searches other threads opened or closed meanwhile are
+// older than it.
 #pragma once
 
 #include <cstdint>

@@ -9,8 +9,11 @@
 
 namespace WIN32API_Library {
 
-// The start folder of the dialog opened last: each dialog stores its own here
-// and `BrowseCallback` selects it when the dialog opens. Empty at start.
+// The start folder of the dialog opened last: each dialog stores its own here.
+// `BrowseCallback` selects it in a dialog a program opens itself. Empty at
+// start. A program reads or writes it from one thread only, the one that
+// opens dialogs, and not while another thread opens a dialog or runs
+// `BrowseCallback` (the library's own guard cannot be taken from outside).
 extern std::u16string BrowseStartPath;
 
 // Shows the dialog from the top of the shell's namespace (the desktop) with
@@ -24,12 +27,18 @@ std::u16string BrowseForFolder(WindowHandle owner, TextView title,
 // The same below a root: `rootItemIdList` is the address of an item identifier
 // list (0 for the desktop), which stays the caller's. `startFolder` is
 // selected when the dialog opens, as with `BrowseForFolder`.
+//
+// Both install a callback of the library's own, which selects the start folder
+// each dialog was given: dialogs open on several threads at once each select
+// their own, whatever `BrowseStartPath` holds meanwhile.
 std::u16string BrowseForFolderFromRoot(WindowHandle owner, TextView title,
                                        std::intptr_t rootItemIdList, std::uint32_t flags,
                                        TextView startFolder = {});
 
-// The dialog's callback: when the dialog has been created (BFFM_INITIALIZED),
-// selects `BrowseStartPath` in it; ignores every other message. Always 0.
+// A callback for a dialog a program opens itself: when the dialog has been
+// created (BFFM_INITIALIZED), selects `BrowseStartPath` in it; ignores every
+// other message. `data` is the program's own, whatever it holds, and is never
+// read. Always 0.
 std::int32_t BrowseCallback(WindowHandle dialog, std::uint32_t message, std::intptr_t param,
                             std::intptr_t data);
 

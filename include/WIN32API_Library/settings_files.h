@@ -5,8 +5,10 @@
 // other keeps its texts in the system's ANSI code page, and a section, key or
 // value that code page cannot spell is refused (ERROR_NO_UNICODE_TRANSLATION),
 // never written as another text. A file is never turned from one form into
-// the other. The private-profile calls take no path of 260 code units or
-// more: such a file name is refused (ERROR_FILENAME_EXCED_RANGE).
+// the other. The private-profile calls take no path whose full form has 260
+// code units or more: such a file name is refused (ERROR_FILENAME_EXCED_RANGE).
+// A shorter one written in the long form (\\?\C:\dir\a.ini) reaches them in its
+// ordinary form.
 #pragma once
 
 #include <cstdint>

@@ -55,6 +55,100 @@ std::uint32_t AnswerModuleFileName(std::u16string_view path, char16_t* buffer,
   return std::uint32_t(path.size());
 }
 
+namespace {
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+char16_t UpperLetter(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
+
+// The names of `rest`, "." dropped and ".." taking away the one before.
+std::vector<std::u16string> NormalNames(std::u16string_view rest) {
+  std::vector<std::u16string> names;
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::u16string_view name = rest.substr(start, end - start);
+    if (name == u"..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != u".") {
+      names.emplace_back(name);
+    }
+    start = end + 1;
+  }
+  return names;
+}
+
+// The root of a UNC path (\\server\share) and where the rest begins.
+std::pair<std::u16string, std::size_t> UncRoot(std::u16string_view path) {
+  std::size_t end = 2;
+  std::u16string root = u"\\\\";
+  for (int part = 0; part < 2 && end < path.size(); ++part) {
+    std::size_t start = end;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (part == 1) root += u'\\';
+    root += path.substr(start, end - start);
+    if (end < path.size()) ++end;  // past the separator
+  }
+  return {root, end};
+}
+
+}  // namespace
+
+std::u16string FullPathOf(std::u16string_view path, std::u16string_view current,
+                          const std::map<char16_t, std::u16string>& driveFolders) {
+  std::u16string root;
+  std::u16string_view rest;
+  switch (FormOf(path)) {
+    case PathForm::Long:
+      return std::u16string(path);
+    case PathForm::Relative:
+      return FullPathOf(std::u16string(current) + u"\\" + std::u16string(path), current,
+                        driveFolders);
+    case PathForm::DriveRelative: {
+      const char16_t letter = UpperLetter(path[0]);
+      std::u16string base;
+      if (current.size() >= 2 && current[1] == u':' && UpperLetter(current[0]) == letter) {
+        base = current;
+      } else if (const auto it = driveFolders.find(letter); it != driveFolders.end()) {
+        base = it->second;
+      } else {
+        base = std::u16string{letter, u':'};
+      }
+      return FullPathOf(base + u"\\" + std::u16string(path.substr(2)), current, driveFolders);
+    }
+    case PathForm::Rooted: {
+      const bool onDrive = current.size() >= 2 && current[1] == u':';
+      const std::u16string currentRoot =
+          onDrive ? std::u16string(current.substr(0, 2)) : UncRoot(current).first;
+      return FullPathOf(currentRoot + std::u16string(path), current, driveFolders);
+    }
+    case PathForm::DriveAbsolute:
+      root = std::u16string(path.substr(0, 2));
+      rest = path.substr(3);
+      break;
+    case PathForm::Unc: {
+      const auto [uncRoot, restStart] = UncRoot(path);
+      root = uncRoot;
+      rest = path.substr(std::min(restStart, path.size()));
+      break;
+    }
+    case PathForm::LocalDevice:
+    case PathForm::RootLocalDevice:
+      root = std::u16string{u'\\', u'\\', path[2]};
+      rest = path.substr(std::min<std::size_t>(4, path.size()));
+      break;
+  }
+  std::u16string full = root;
+  const std::vector<std::u16string> names = NormalNames(rest);
+  for (const std::u16string& name : names) full += u"\\" + name;
+  // A drive's or device's root keeps its separator, and so does a path
+  // written with one at its end.
+  const bool endsWithSeparator = !path.empty() && IsSeparator(path.back());
+  if (endsWithSeparator || (names.empty() && FormOf(path) != PathForm::Unc)) full += u'\\';
+  return full;
+}
+
 }  // namespace standin
 
 // ---- RelocatedProgramOs, ReadOnlyRulesOs --------------------------------------
@@ -92,16 +186,10 @@ bool ReadOnlyRulesOs::LinkFileByHandle(Handle file, Handle folder, const char16_
 
 // ---- WindowsLengthRulesOs -------------------------------------------------------
 
-namespace {
-constexpr std::size_t kLongestPath = 259;
-constexpr std::size_t kLongestFolder = 247;
-bool IsLongForm(std::u16string_view path) { return path.starts_with(u"\\\\?\\"); }
-std::u16string FromBytes(const char* path) { return std::u16string(path, path + std::strlen(path)); }
-}  // namespace
-
-bool WindowsLengthRulesOs::Refuses(std::u16string_view path, std::size_t longest,
-                                   bool hasLongForm) {
-  const bool refused = IsLongForm(path) ? !hasLongForm : path.size() > longest;
+bool WindowsLengthRulesOs::Refuses(std::u16string_view path, const standin::PathRule& rule) {
+  const bool refused = FormOf(path) == PathForm::Long
+                           ? rule.longForm == LongForm::NotTaken
+                           : FullLength(path, rule.longest, &target()) > rule.longest;
   if (refused) {
     ++refusals_;
     SetLastError(win32::kErrorFilenameExceedsRange);
@@ -109,74 +197,11 @@ bool WindowsLengthRulesOs::Refuses(std::u16string_view path, std::size_t longest
   return refused;
 }
 
-std::uint32_t WindowsLengthRulesOs::GetShortPathNameA(const char* p, char* b, std::uint32_t s) {
-  if (Refuses(FromBytes(p), kLongestPath, false)) return 0;
-  return ForwardingOs::GetShortPathNameA(p, b, s);
-}
-std::uint32_t WindowsLengthRulesOs::GetLongPathNameA(const char* p, char* b, std::uint32_t s) {
-  if (Refuses(FromBytes(p), kLongestPath, false)) return 0;
-  return ForwardingOs::GetLongPathNameA(p, b, s);
-}
-std::uint32_t WindowsLengthRulesOs::GetShortPathNameW(const char16_t* p, char16_t* b,
-                                                      std::uint32_t s) {
-  if (Refuses(p, kLongestPath, true)) return 0;
-  return ForwardingOs::GetShortPathNameW(p, b, s);
-}
-std::uint32_t WindowsLengthRulesOs::GetLongPathNameW(const char16_t* p, char16_t* b,
-                                                     std::uint32_t s) {
-  if (Refuses(p, kLongestPath, true)) return 0;
-  return ForwardingOs::GetLongPathNameW(p, b, s);
-}
-std::uint32_t WindowsLengthRulesOs::GetFileAttributesW(const char16_t* p) {
-  if (Refuses(p, kLongestPath, true)) return kInvalidFileAttributes;
-  return ForwardingOs::GetFileAttributesW(p);
-}
-bool WindowsLengthRulesOs::GetFileAttributesExW(const char16_t* p, FileAttributeData* d) {
-  return !Refuses(p, kLongestPath, true) && ForwardingOs::GetFileAttributesExW(p, d);
-}
-std::uint32_t WindowsLengthRulesOs::PathIsDirectoryW(const char16_t* p) {
-  if (Refuses(p, kLongestPath, false)) return 0;
-  return ForwardingOs::PathIsDirectoryW(p);
-}
-bool WindowsLengthRulesOs::CreateDirectoryW(const char16_t* p) {
-  return !Refuses(p, kLongestFolder, true) && ForwardingOs::CreateDirectoryW(p);
-}
-Handle WindowsLengthRulesOs::CreateFileW(const char16_t* p, std::uint32_t access,
-                                         std::uint32_t share, std::intptr_t security,
-                                         std::uint32_t disposition, std::uint32_t flags,
-                                         Handle templateFile) {
-  if (Refuses(p, kLongestPath, true)) return kInvalidHandle;
-  return ForwardingOs::CreateFileW(p, access, share, security, disposition, flags, templateFile);
-}
-Handle WindowsLengthRulesOs::FindFirstFileW(const char16_t* pattern, FindDataW* data) {
-  if (Refuses(pattern, kLongestPath, true)) return kInvalidHandle;
-  return ForwardingOs::FindFirstFileW(pattern, data);
-}
-std::uint32_t WindowsLengthRulesOs::GetPrivateProfileStringW(
-    const char16_t* section, const char16_t* key, const char16_t* fallback, char16_t* buffer,
-    std::uint32_t size, const char16_t* file) {
-  if (Refuses(file, kLongestPath, false)) {
-    if (size > 0) *buffer = 0;
-    return 0;
-  }
-  return ForwardingOs::GetPrivateProfileStringW(section, key, fallback, buffer, size, file);
-}
-std::uint32_t WindowsLengthRulesOs::GetPrivateProfileIntW(const char16_t* section,
-                                                          const char16_t* key,
-                                                          std::int32_t fallback,
-                                                          const char16_t* file) {
-  if (Refuses(file, kLongestPath, false)) return std::uint32_t(fallback);
-  return ForwardingOs::GetPrivateProfileIntW(section, key, fallback, file);
-}
-bool WindowsLengthRulesOs::WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
-                                                      const char16_t* value,
-                                                      const char16_t* file) {
-  return !Refuses(file, kLongestPath, false) &&
-         ForwardingOs::WritePrivateProfileStringW(section, key, value, file);
-}
-Handle WindowsLengthRulesOs::LoadLibraryW(const char16_t* file) {
-  if (Refuses(file, kLongestPath, false)) return 0;
-  return ForwardingOs::LoadLibraryW(file);
+std::u16string WindowsLengthRulesOs::PathText(const char* path) {
+  const std::uint32_t reason = target().LastError();
+  const std::optional<std::u16string> text = target().TextFromAnsi(path);
+  target().SetLastError(reason);
+  return text ? *text : std::u16string(path, path + std::strlen(path));
 }
 
 // ---- RecordingOs -------------------------------------------------------------
@@ -326,6 +351,15 @@ bool ScriptedOs::GetFileAttributesExW(const char16_t* p, FileAttributeData* d) {
 
 std::uint32_t ScriptedOs::PathIsDirectoryW(const char16_t* p) {
   return folders.count(Key(p)) ? 0x10u : NotFound(0u);
+}
+
+std::uint32_t ScriptedOs::GetFullPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) {
+  if (currentFolder.empty()) return RefusingOs::GetFullPathNameW(p, b, s);
+  const std::u16string full = standin::FullPathOf(p, currentFolder, driveFolders);
+  if (full.size() >= s) return std::uint32_t(full.size() + 1);
+  std::copy(full.begin(), full.end(), b);
+  b[full.size()] = 0;
+  return std::uint32_t(full.size());
 }
 
 std::uint32_t ScriptedOs::GetModuleFileNameW(char16_t* b, std::uint32_t n) {

@@ -16,13 +16,16 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <vector>
 
+#include "platform/long_paths.h"
 #include "platform/os.h"
 #include "platform/win32_values.h"
 
@@ -153,44 +156,73 @@ class ReadOnlyRulesOs : public ForwardingOs {
   bool RefusesToReplace(Handle folder, const char16_t* name);
 };
 
+namespace standin {
+// A call marked in os_calls.h as taking a path.
+struct PathRule {
+  std::string_view call;
+  std::size_t argument;  // which argument holds the path
+  std::size_t longest;   // the longest full path it takes in the ordinary form
+  LongForm longForm;
+};
+#define TAV_PATH_RULE(Name, Argument, Longest, Form) PathRule{#Name, Argument, Longest, Form},
+inline constexpr PathRule kPathRules[] = {TAV_OS_PATH_ARGUMENTS(TAV_PATH_RULE)};
+#undef TAV_PATH_RULE
+// Every marker names a call of the seam.
+#define TAV_PATH_NAMES_A_CALL(Name, Argument, Longest, Form) static_assert(sizeof(&Os::Name) > 0);
+TAV_OS_PATH_ARGUMENTS(TAV_PATH_NAMES_A_CALL)
+#undef TAV_PATH_NAMES_A_CALL
+// The index of the call's marker; -1 for a call that takes no path.
+constexpr int PathRuleOf(std::string_view call) {
+  for (std::size_t i = 0; i < std::size(kPathRules); ++i) {
+    if (kPathRules[i].call == call) return int(i);
+  }
+  return -1;
+}
+}  // namespace standin
+
 // Passes every call on, but applies Windows' rule for the length of a path,
-// which Wine does not: an ordinary path of 260 code units or more is refused
-// with ERROR_FILENAME_EXCED_RANGE by the calls that take a path, and by
-// CreateDirectoryW from 248; the long form (\\?\...) is taken by those that
-// have one. The calls with no long form (the shell's folder test, the
-// private-profile calls, the loader, the ANSI name calls) refuse any path of
-// 260 or more, and the long form too.
+// which Wine does not: each call marked in os_calls.h as taking a path refuses,
+// with ERROR_FILENAME_EXCED_RANGE and its failure's answer, an ordinary path
+// whose full form (as the system it stands before makes it) is longer than
+// the call takes (259 units, 247 for a new folder), and a path in the long
+// form (\\?\...) where the call has none.
+#define TAV_LENGTH_RULED(Result, Name, Parameters, Arguments, Failure)                  \
+  Result Name Parameters override {                                                     \
+    if (RefusesPath<standin::PathRuleOf(#Name)>(std::forward_as_tuple Arguments)) {     \
+      [[maybe_unused]] const std::uint32_t code = win32::kErrorFilenameExceedsRange;    \
+      return Failure;                                                                   \
+    }                                                                                   \
+    return ForwardingOs::Name Arguments;                                                \
+  }
+#define TAV_NOT_LENGTH_RULED(Result, Name, Parameters, Arguments)
+
 class WindowsLengthRulesOs : public ForwardingOs {
  public:
   using ForwardingOs::ForwardingOs;
-  std::uint32_t GetShortPathNameA(const char* p, char* b, std::uint32_t s) override;
-  std::uint32_t GetLongPathNameA(const char* p, char* b, std::uint32_t s) override;
-  std::uint32_t GetShortPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override;
-  std::uint32_t GetLongPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override;
-  std::uint32_t GetFileAttributesW(const char16_t* p) override;
-  bool GetFileAttributesExW(const char16_t* p, FileAttributeData* d) override;
-  std::uint32_t PathIsDirectoryW(const char16_t* p) override;
-  bool CreateDirectoryW(const char16_t* p) override;
-  Handle CreateFileW(const char16_t* p, std::uint32_t access, std::uint32_t share,
-                     std::intptr_t security, std::uint32_t disposition, std::uint32_t flags,
-                     Handle templateFile) override;
-  Handle FindFirstFileW(const char16_t* pattern, FindDataW* data) override;
-  std::uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
-                                         const char16_t* fallback, char16_t* buffer,
-                                         std::uint32_t size, const char16_t* file) override;
-  std::uint32_t GetPrivateProfileIntW(const char16_t* section, const char16_t* key,
-                                      std::int32_t fallback, const char16_t* file) override;
-  bool WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
-                                  const char16_t* value, const char16_t* file) override;
-  Handle LoadLibraryW(const char16_t* file) override;
+  TAV_OS_CALLS(TAV_LENGTH_RULED, TAV_LENGTH_RULED, TAV_NOT_LENGTH_RULED)
   // How many calls it refused.
   int refusals() const { return refusals_; }
 
  private:
+  template <int kRule, class Arguments>
+  bool RefusesPath(const Arguments& arguments) {
+    if constexpr (kRule < 0) {
+      return false;
+    } else {
+      constexpr standin::PathRule rule = standin::kPathRules[kRule];
+      return Refuses(PathText(std::get<rule.argument>(arguments)), rule);
+    }
+  }
   // Refuses, leaving the reason, a path the call does not take.
-  bool Refuses(std::u16string_view path, std::size_t longest, bool hasLongForm);
+  bool Refuses(std::u16string_view path, const standin::PathRule& rule);
+  std::u16string PathText(const char16_t* path) { return path; }
+  // An ANSI path, as the system reads it before it measures it.
+  std::u16string PathText(const char* path);
   int refusals_ = 0;
 };
+
+#undef TAV_LENGTH_RULED
+#undef TAV_NOT_LENGTH_RULED
 
 // One call as the recording stand-in saw it. Texts are recorded in UTF-8 (the
 // ANSI bytes as they were passed); numbers in decimal; an output buffer as
@@ -207,6 +239,8 @@ enum class FaultKind {
   Short,  // a call that moves bytes (ReadFile, WriteFile) moves one byte less
           // than asked and reports success; any other call runs as asked and
           // is recorded as not failed
+  NoMemory,  // an allocation inside the call fails: it throws std::bad_alloc; a
+             // call that releases allocates nothing and runs as asked
 };
 
 // A reason of failure that no system call gives (the customer bit of system
@@ -292,6 +326,11 @@ class RecordingOs : public Os {
       forward();  // nothing to fail
     } else {
       if (!fault) return forward();
+      if (fault->kind == FaultKind::NoMemory) {
+        if (kind != Kind::Releases) throw std::bad_alloc();
+        calls_.back().failed = false;
+        return forward();
+      }
       if (fault->kind == FaultKind::Short) {
         // A call that moves no bytes runs as asked, and did not fail.
         if constexpr (!kMovesBytes<Call>) calls_.back().failed = false;
@@ -377,6 +416,11 @@ class ScriptedOs : public RefusingOs {
   std::set<std::string> folders;  // PathIsDirectoryW answers 0x10, as Windows does
   std::map<std::string, Name> shortNames, longNames;
   std::u16string moduleFileName;
+  // The current folder (a full path such as C:\work) and those of other
+  // drives, by upper-case letter, for the full-path call; with no current
+  // folder it is refused, as every call not scripted.
+  std::u16string currentFolder;
+  std::map<char16_t, std::u16string> driveFolders;
   std::map<int, std::string> specialFolders;  // number -> path, UTF-8
   bool wideAnsi = false;
   std::vector<std::u16string> messages;
@@ -395,6 +439,8 @@ class ScriptedOs : public RefusingOs {
   // The attributes of `attributes`, with no times and no size.
   bool GetFileAttributesExW(const char16_t* p, FileAttributeData* d) override;
   std::uint32_t PathIsDirectoryW(const char16_t* p) override;
+  // The full path as Windows makes it (standin::FullPathOf).
+  std::uint32_t GetFullPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override;
   std::uint32_t GetModuleFileNameW(char16_t* b, std::uint32_t n) override;
   std::uint64_t GetTickCount64() override { return ticks_ += 10; }
   bool SHGetSpecialFolderPathW(WindowHandle, char16_t* b, int f, bool) override;
@@ -425,6 +471,15 @@ namespace standin {
 // The running program's path as GetModuleFileNameW answers it: the length
 // written, or `size` when cut to fit `size` - 1 code units and a NUL.
 std::uint32_t AnswerModuleFileName(std::u16string_view path, char16_t* buffer, std::uint32_t size);
+
+// The full path Windows makes of `path` (GetFullPathNameW), with the current
+// folder `current` (a drive or UNC path) and the current folders of other
+// drives: below the current folder, the drive's or the current drive's root
+// as the form says, "/" read as "\", empty names and "." dropped, ".." taking
+// away the name before it but never the root (a drive, a server and share, or
+// a device prefix); a path in the long form as written.
+std::u16string FullPathOf(std::u16string_view path, std::u16string_view current,
+                          const std::map<char16_t, std::u16string>& driveFolders);
 }  // namespace standin
 
 // UTF-8 of a wide text, as recorded and as scripted.

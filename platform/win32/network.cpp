@@ -16,6 +16,8 @@ static_assert(win32::kResourceGlobalNet == RESOURCE_GLOBALNET &&
               win32::kResourceTypeAny == RESOURCETYPE_ANY &&
               win32::kResourceDisplayTypeDomain == RESOURCEDISPLAYTYPE_DOMAIN &&
               win32::kResourceUsageContainer == RESOURCEUSAGE_CONTAINER);
+// Where a listing's allocation fails, as the library leaves it everywhere.
+static_assert(win32::kErrorNotEnoughMemory == ERROR_NOT_ENOUGH_MEMORY);
 static_assert(sizeof(NetResourceW) == sizeof(NETRESOURCEW) &&
               offsetof(NetResourceW, lpRemoteName) == offsetof(NETRESOURCEW, lpRemoteName) &&
               offsetof(NetResourceW, lpProvider) == offsetof(NETRESOURCEW, lpProvider));

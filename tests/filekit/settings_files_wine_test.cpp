@@ -294,6 +294,11 @@ TEST_F(RealSettings, AUtf16FileTakesEveryText) {
   for (int i = 0; i < 300; ++i) emoji += u"\U0001F3B5";
   ASSERT_EQ(WriteIniValue(place.name, u"Main", u"Long", emoji), 1);
   EXPECT_EQ(ReadIniValue(place.name, u"Main", u"Long", u"", false), Read(emoji.substr(0, 254)));
+  // One unit ahead of them, the 254th unit is the first half of a character:
+  // the whole character is left out, never half of it.
+  ASSERT_EQ(WriteIniValue(place.name, u"Main", u"Odd", u"x" + emoji), 1);
+  EXPECT_EQ(ReadIniValue(place.name, u"Main", u"Odd", u"", false),
+            Read(u"x" + emoji.substr(0, 252)));
   // An ANSI file is never made UTF-16: what its code page lacks is refused.
   MakeFile(place.landsAt, "[Main]\r\nKey=old\r\n");
   SetLastError(0);

@@ -120,12 +120,14 @@ file(REMOVE_RECURSE ${prefix} ${consumer_build})
 if(WAY STREQUAL "installed")
   run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
   check_installed_files("${build_type}")
+  # The toolchain looks for packages only below the target's roots: the
+  # prefix is made one.
   run(${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/consumer -B ${consumer_build}
-      ${consumer_options} -DCMAKE_PREFIX_PATH=${prefix})
+      ${consumer_options} -DCMAKE_FIND_ROOT_PATH=${prefix} -DCMAKE_PREFIX_PATH=${prefix})
   check_found_in(${prefix}/${package_dir})
 elseif(WAY STREQUAL "build-tree")
   run(${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/consumer -B ${consumer_build}
-      ${consumer_options} -DCMAKE_PREFIX_PATH=${BUILD_DIR})
+      ${consumer_options} -DCMAKE_FIND_ROOT_PATH=${BUILD_DIR} -DCMAKE_PREFIX_PATH=${BUILD_DIR})
   check_found_in(${BUILD_DIR})
 elseif(WAY STREQUAL "subfolder")
   # With GoogleTest out of reach: the library alone must not look for it.

@@ -148,9 +148,10 @@ TEST_F(Resolver, CleaningReachesTheSamePath) {
       {uR"( " C:\dir\ " )", false, 0, uR"(C:\dir)", 0, dirCalls},
       {uR"(C:\dir\ \ )", false, 0, uR"(C:\dir)", 0, dirCalls},
       {uR"(C:\dir/\/)", false, 0, uR"(C:\dir)", 0, dirCalls},
-      // A lone leading quote stays and makes the path one that is not found.
+      // A lone leading quote stays and makes the path one that is not found:
+      // read as a relative path, it is measured by its full form first.
       {uR"("C:\dir)", false, 0, u"", win32::kErrorFileNotFound,
-       Calls{R"(GetShortPathNameW("C:\dir, 260))"}},
+       Calls{R"(GetFullPathNameW("C:\dir, 8))", R"(GetShortPathNameW("C:\dir, 260))"}},
       {uR"(C:\dir")", false, 0, u"", win32::kErrorFileNotFound,
        Calls{R"(GetShortPathNameW(C:\dir", 260))"}},
   });
@@ -189,8 +190,10 @@ TEST_F(Resolver, BareDriveIsTestedByTheDriveMask) {
       {u"Q:", false, 0, u"", noDrive, mask},
       {u"q:", false, 0, u"", noDrive, mask},
       {u"Q:", true, 0, u"", noDrive, mask},
-      // A drive that is a folder gets its separator.
-      {u"C:", true, 0, uR"(C:\)", 0, Calls{"GetLogicalDrives()", "PathIsDirectoryW(C:)"}},
+      // A drive that is a folder gets its separator. The bare drive is the
+      // drive's current folder, measured by its full form.
+      {u"C:", true, 0, uR"(C:\)", 0,
+       Calls{"GetLogicalDrives()", "GetFullPathNameW(C:, 3)", "PathIsDirectoryW(C:)"}},
   });
 }
 
@@ -720,8 +723,10 @@ TEST(IsFolder, AsksAboutThePathUnchangedAndTellsWhyNot) {
       {u"C:\\dir", std::nullopt, true, 0, {R"(PathIsDirectoryW(C:\dir))"}},
       {u"C:\\\uCE74\uD398", std::nullopt, true, 0,
        {"PathIsDirectoryW(" + Utf8(u"C:\\\uCE74\uD398") + ")"}},
+      // A leading blank makes it a relative path, measured by its full form.
       {u" C:\\dir ", std::nullopt, false, win32::kErrorFileNotFound,
-       {R"(PathIsDirectoryW( C:\dir ))", R"(GetFileAttributesW( C:\dir ))"}},
+       {R"(GetFullPathNameW( C:\dir , 9))", R"(PathIsDirectoryW( C:\dir ))",
+        R"(GetFullPathNameW( C:\dir , 9))", R"(GetFileAttributesW( C:\dir ))"}},
       {u"C:\\dir\\", std::nullopt, false, win32::kErrorFileNotFound,
        {R"(PathIsDirectoryW(C:\dir\))", R"(GetFileAttributesW(C:\dir\))"}},
       // A file is there but is no folder.

@@ -227,7 +227,8 @@ TEST(EnumNetworkNames, AListingEndsAtTheFirstRequestThatDeliversNoEntry) {
     std::uint32_t reason = 0;  // what the caller reads when `want` is empty
   };
   const Case cases[] = {
-      {"an entry too large for the buffer",
+      // "More data" in no more than the buffer holds: nothing to ask again in.
+      {"more data in a size the buffer already has",
        {N::Named("\\\\A"), N::Answer(Kind::TooLarge), N::Named("\\\\B")},
        List({u"\\\\A"}),
        2},
@@ -237,7 +238,8 @@ TEST(EnumNetworkNames, AListingEndsAtTheFirstRequestThatDeliversNoEntry) {
        2},
       {"a failure", {N::Answer(Kind::Failure), N::Named("\\\\B")}, u"", 1, kUnexpectedNetworkError},
       {"an empty container", {}, u"", 1, win32::kErrorNoMoreItems},
-      {"nothing but an entry too large", {N::Answer(Kind::TooLarge)}, u"", 1, kMoreData},
+      {"nothing but more data in a size the buffer has", {N::Answer(Kind::TooLarge)}, u"", 1,
+       kMoreData},
       // Wine's answer for an entry too large: read as the end of the listing.
       {"nothing but success with a count of 0", {N::Answer(Kind::EmptySuccess)}, u"", 1,
        win32::kErrorNoMoreItems},
@@ -293,6 +295,95 @@ TEST(EnumNetworkNames, AListingEndsAtTheFirstRequestThatDeliversNoEntry) {
     providers = u"NetA";
     EXPECT_EQ(Printable(EnumNetworkNames(providers, next)), Printable(List({u"\\\\NEXT"})));
   }
+}
+
+// A provider is another maker's DLL: the size it says an entry needs is taken
+// up to 1 MiB, the largest entry taken, and the entry asked again in that
+// size; a larger answer (any up to 4 GiB - 1, which a 32-bit size would wrap
+// round) ends that container's listing with the provider's own answer, the
+// names listed before it kept, and the next container is listed as ever.
+TEST(EnumNetworkNames, TakesTheSizeAProviderAsksForUpToTheLargestEntry) {
+  using N = ScriptedNetworkOs;
+  constexpr std::uint32_t kLargestEntry = 1024 * 1024;
+  constexpr std::uint32_t kHandedOver = 16 * 1024;
+  // The longest name whose entry needs the largest size taken, and no more.
+  const size_t largestName = (kLargestEntry - sizeof(platform::NetResourceW)) / 2 - 1;
+  struct Case {
+    const char* what;
+    N::Entry entry;
+    std::vector<std::uint32_t> wantSizesHandedOver;  // for the entry, in order
+    bool taken;
+  };
+  constexpr std::uint32_t H = kHandedOver, L = kLargestEntry;
+  const std::uint32_t overByTwo = H + 2;
+  const size_t overByTwoName = (H - sizeof(platform::NetResourceW)) / 2;
+  // The sizes handed over in the requests of the container, \\A's first.
+  const Case cases[] = {
+      {"two bytes over the buffer", N::Named(std::string(overByTwoName, 'a')),
+       {H, H, overByTwo, overByTwo, overByTwo}, true},
+      {"the largest entry taken", N::Named(std::string(largestName, 'L')), {H, H, L, L, L}, true},
+      {"one code unit more", N::Named(std::string(largestName + 1, 'L')), {H, H}, false},
+      {"a provider asking for the largest size, always", N::Needing(L), {H, H, L}, false},
+      {"a provider asking for one byte more", N::Needing(L + 1), {H, H}, false},
+      {"a provider asking for 2 GiB", N::Needing(0x80000000u), {H, H}, false},
+      {"a provider asking for 4 GiB - 1", N::Needing(0xFFFFFFFFu), {H, H}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedNetworkOs net;
+    net.listings[{"NetA", "WORKGROUP"}] = {{N::Named("\\\\A"), c.entry, N::Named("\\\\B")}};
+    net.listings[{"NetA", "DOMAIN1"}] = {{N::Named("\\\\NEXT")}};
+    net.listings[{"NetA", ""}] = {{N::Named("WORKGROUP"), N::Named("DOMAIN1")}};
+    ScopedOs use(net);
+    std::u16string providers = u"NetA", domains;
+    const std::u16string listed = EnumNetworkNames(providers, domains);
+
+    std::vector<std::uint32_t> sizes;
+    for (const auto& request : net.enumRequests) {
+      if (request.container == Pair{"NetA", "WORKGROUP"}) sizes.push_back(request.size);
+    }
+    EXPECT_EQ(sizes, c.wantSizesHandedOver);
+    const std::u16string taken =
+        c.taken ? List({u"\\\\A", platform::Utf16(c.entry.name), u"\\\\B"}) : List({u"\\\\A"});
+    // Compared whole, shown short: the names run to half a million units.
+    EXPECT_TRUE(listed == taken + List({u"\\\\NEXT"}))
+        << listed.size() << " units listed, ending " << Printable(listed.substr(listed.size() - 10));
+    EXPECT_EQ(net.openHandles, 0);
+    if (!c.taken) {
+      // The listing of that container alone: it ends with the provider's answer.
+      ScriptedNetworkOs alone;
+      alone.listings[{"NetA", "WORKGROUP"}] = {{N::Named("\\\\A"), c.entry}};
+      ScopedOs useAlone(alone);
+      std::u16string p = u"NetA", d = u"WORKGROUP";
+      alone.SetLastError(kNoReasonLeft);
+      EXPECT_EQ(Printable(EnumNetworkNames(p, d)), Printable(List({u"\\\\A"})));
+      EXPECT_EQ(alone.LastError(), kMoreData);
+    }
+  }
+}
+
+// A failed allocation while the network is listed makes the listing fail as a
+// whole, with ERROR_NOT_ENOUGH_MEMORY: nothing is thrown to the caller and
+// the enumeration is closed; the next call lists as ever.
+TEST(EnumNetworkNames, AFailedAllocationFailsTheListingWithItsReason) {
+  using N = ScriptedNetworkOs;
+  ScriptedNetworkOs net;
+  net.listings[{"NetA", ""}] = {{N::Named("WORKGROUP"), N::Named("DOMAIN1")}};
+  net.listings[{"NetA", "WORKGROUP"}] = {
+      {N::Named("\\\\A"), N::Answer(Kind::NoMemory), N::Named("\\\\B")}};
+  net.listings[{"NetA", "DOMAIN1"}] = {{N::Named("\\\\NEXT")}};
+  ScopedOs use(net);
+  std::u16string providers = u"NetA", domains;
+  net.SetLastError(kNoReasonLeft);
+  std::u16string listed = u"unset";
+  EXPECT_NO_THROW(listed = EnumNetworkNames(providers, domains));
+  EXPECT_EQ(Printable(listed), Printable(u""));
+  EXPECT_EQ(net.LastError(), win32::kErrorNotEnoughMemory);
+  EXPECT_EQ(net.openHandles, 0);
+
+  providers = u"NetA";
+  domains = u"DOMAIN1";
+  EXPECT_EQ(Printable(EnumNetworkNames(providers, domains)), Printable(List({u"\\\\NEXT"})));
 }
 
 // The resolver's rows for a bare server name and for a name without a root.

@@ -48,6 +48,7 @@ class DeepFolder {
   DeepFolder(const DeepFolder&) = delete;
   DeepFolder& operator=(const DeepFolder&) = delete;
 
+  const std::u16string& root() const { return root_; }
   const std::u16string& folder() const { return folder_; }
   std::u16string File() const { return folder_ + u"\\f.txt"; }
 
@@ -154,6 +155,107 @@ TEST(LongPaths, TheStandInAppliesWindowsRule) {
   EXPECT_FALSE(windows.CreateDirectoryW(folder247.c_str()));
   EXPECT_EQ(windows.PathIsDirectoryW((u"\\\\?\\" + deep.folder()).c_str()), 0u);
   EXPECT_EQ(windows.refusals(), 3);
+}
+
+// The current folder for the length of a test, and back.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::u16string& folder) {
+    wchar_t before[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, before);
+    before_ = before;
+    EXPECT_TRUE(SetCurrentDirectoryW(Wide(folder))) << GetLastError();
+  }
+  ~CurrentFolder() { SetCurrentDirectoryW(before_.c_str()); }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+ private:
+  std::wstring before_;
+};
+
+std::u16string WithSlashes(std::u16string path) {
+  for (char16_t& c : path) {
+    if (c == u'\\') c = u'/';
+  }
+  return path;
+}
+
+// A path of about 400 units written relative to the current folder, relative
+// to its drive's current folder, from the drive's root, and with "/": its
+// full form is over the limit, and the library reaches it in the long form.
+// The stand-in with Windows' rule, which measures the full form, refuses
+// nothing it is handed.
+TEST(LongPaths, EveryFormOfALongPath) {
+  DeepFolder deep(400);
+  // Two levels below the scratch folder, a current folder of some 150 units.
+  const std::size_t second = deep.folder().find(u'\\', deep.root().size() + 1);
+  ASSERT_NE(second, std::u16string::npos);
+  const std::u16string current = deep.folder().substr(0, second);
+  const std::u16string relativeFolder = deep.folder().substr(second + 1);
+  const std::u16string relativeFile = relativeFolder + u"\\f.txt";
+  const std::u16string drive = current.substr(0, 2);
+  const std::u16string rooted = deep.File().substr(2);
+  ASSERT_GT(relativeFile.size(), 100u);
+  const CurrentFolder inside(current);
+  platform::WindowsLengthRulesOs windows(platform::RealOs());
+  platform::ScopedOs use(windows);
+
+  const struct {
+    const char* what;
+    std::u16string file, folder;
+  } forms[] = {
+      {"relative", relativeFile, relativeFolder},
+      {"relative with \"/\"", WithSlashes(relativeFile), WithSlashes(relativeFolder)},
+      {"drive-relative", drive + relativeFile, drive + relativeFolder},
+      {"rooted", rooted, rooted.substr(0, rooted.size() - 6)},
+      {"rooted with \"/\"", WithSlashes(rooted), WithSlashes(rooted.substr(0, rooted.size() - 6))},
+      {"drive with \"/\"", WithSlashes(deep.File()), WithSlashes(deep.folder())},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.what);
+    const std::intptr_t opened =
+        OpenFileOrFolder(form.file, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, 0, 0);
+    EXPECT_NE(opened, -1) << GetLastError();
+    if (opened != -1) CloseHandle(reinterpret_cast<HANDLE>(opened));
+    EXPECT_NE(IsFolder(form.folder), 0);
+    // The answer is the full path, without the long form's prefix.
+    EXPECT_EQ(Printable(GetLongPath(form.file)), Printable(deep.File()));
+    const std::u16string shortForm = GetShortPath(form.file);
+    EXPECT_FALSE(shortForm.empty());
+    EXPECT_FALSE(shortForm.starts_with(u"\\\\?\\"));
+    EXPECT_GT(GetFileDate(form.file), 0.0);
+    // The system's search below a drive: the drive-relative and drive forms.
+    if (form.file.size() > 1 && form.file[1] == u':') {
+      FindData found;
+      const FindHandle search = FindFirstItem(form.folder + u"\\*.txt", found);
+      ASSERT_NE(search, -1) << GetLastError();
+      EXPECT_EQ(Printable(found.cFileName), Printable(u"f.txt"));
+      EXPECT_NE(FindCloseItem(search), 0);
+    }
+  }
+  // A folder made through a path written with "/".
+  const std::u16string made = WithSlashes(deep.folder() + u"\\made");
+  EXPECT_FALSE(MakeFolder(made).empty()) << GetLastError();
+  EXPECT_TRUE(Exists(deep.folder() + u"\\made"));
+  EXPECT_EQ(windows.refusals(), 0);
+}
+
+// A short settings file written in the long form: the private-profile calls,
+// which have no long form (under Wine they fail with it), get its ordinary
+// form, and a short path is never refused as too long.
+TEST(LongPaths, AShortSettingsFileWrittenInTheLongForm) {
+  DeepFolder deep(400);
+  const std::u16string settings = u"\\\\?\\" + deep.root() + u"\\s.ini";
+  platform::WindowsLengthRulesOs windows(platform::RealOs());
+  platform::ScopedOs use(windows);
+  SetLastError(0);
+  EXPECT_NE(WriteIniValue(settings, u"s", u"k", Value(u"v")), 0) << GetLastError();
+  EXPECT_EQ(Printable(std::get<std::u16string>(
+                ReadIniValue(settings, u"s", u"k", Value(u"default"), false))),
+            Printable(u"v"));
+  EXPECT_TRUE(Exists(deep.root() + u"\\s.ini"));
+  EXPECT_EQ(windows.refusals(), 0);
 }
 
 // The kind of a long path, apart: its drive query breaks under the 32-bit

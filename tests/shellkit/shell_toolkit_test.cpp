@@ -159,7 +159,8 @@ TEST(BrowseForFolder, DescribesTheDialogSelectsTheStartFolderAndFreesTheItem) {
     EXPECT_EQ(info.root, c.root);
     EXPECT_EQ(Printable(info.title), Printable(title));
     EXPECT_EQ(info.flags, flags);
-    EXPECT_EQ(info.callback, &BrowseCallback);
+    EXPECT_NE(info.callback, nullptr);
+    EXPECT_NE(info.callback, &BrowseCallback) << "the library's own, which reads its data";
     EXPECT_NE(info.callbackData, 0) << "the dialog's own start folder";
     // The start folder with BFFM_SETSELECTIONW, its path flag set; the other
     // message is ignored; the callback always answers 0.
@@ -168,6 +169,46 @@ TEST(BrowseForFolder, DescribesTheDialogSelectsTheStartFolderAndFreesTheItem) {
 
     EXPECT_EQ(os.CallsOf("SHGetPathFromIDListW").size(), c.chosen ? 1u : 0u);
     EXPECT_EQ(dialog.freed, std::vector<const void*>{c.chosen}) << "freed once, also when 0";
+  }
+}
+
+// A program installs BrowseCallback on a dialog of its own, with data of its
+// own: the callback selects BrowseStartPath and never reads the data, which
+// would otherwise be taken for the library's text (a record of the program's
+// whose bytes read as another path, a wide text, a number that is no address).
+TEST(BrowseCallback, SelectsTheStoredStartFolderWhateverTheProgramsDataHolds) {
+  const std::u16string programsText = u"C:\\the program's own";
+  const char16_t programsWideText[] = u"C:\\wide";
+  struct Case {
+    const char* what;
+    std::intptr_t data;
+  };
+  const Case kCases[] = {
+      {"no data", 0},
+      {"a record of the program's, laid out as the library's text",
+       reinterpret_cast<std::intptr_t>(&programsText)},
+      {"a wide text", reinterpret_cast<std::intptr_t>(programsWideText)},
+      {"a number that is no address", 0x10},
+      {"all bits set", -1},
+  };
+  char item = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    DialogOs dialog;
+    dialog.chosen = &item;
+    dialog.path = u"C:\\chosen";
+    platform::ScopedOs use(dialog);
+    // The stored start folder comes from a dialog of the library's.
+    ASSERT_EQ(Printable(BrowseForFolder(0, u"t", u"C:\\stored", 0)), Printable(u"C:\\chosen"));
+    dialog.sent.clear();
+
+    // The program's own dialog: its callback, its data, the messages it sends.
+    BrowseInfoW own;
+    own.callback = BrowseCallback;
+    own.callbackData = c.data;
+    (void)dialog.SHBrowseForFolderW(own);
+    EXPECT_EQ(dialog.sent, std::vector<std::string>{"31312 1127 1 C:\\stored"});
+    EXPECT_EQ(dialog.callbackResults.back(), 0);
   }
 }
 

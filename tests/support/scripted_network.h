@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,14 +22,18 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
     enum class Kind {
       Name,          // an entry with this remote name
       NoName,        // an entry whose remote name is null
-      TooLarge,      // 234 (ERROR_MORE_DATA) with the size needed, again on every call
+      TooLarge,      // 234 (ERROR_MORE_DATA) with `sizeNeeded`, again on every call
       EmptySuccess,  // success with a count of 0, again on every call (Wine's answer)
       Failure,       // 59 (ERROR_UNEXP_NET_ERR)
+      NoMemory,      // an allocation inside the call fails (std::bad_alloc)
     } kind = Kind::Name;
     std::string name;
+    std::uint32_t sizeNeeded = 5000;
   };
   static Entry Named(std::string name) { return {Entry::Kind::Name, std::move(name)}; }
   static Entry Answer(Entry::Kind kind) { return {kind, {}}; }
+  // A provider's answer that an entry needs `size` bytes, whatever it is given.
+  static Entry Needing(std::uint32_t size) { return {Entry::Kind::TooLarge, {}, size}; }
 
   struct Listing {
     std::vector<Entry> entries;
@@ -90,8 +95,10 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
     const Entry& e = entries[next];
     switch (e.kind) {
       case Entry::Kind::TooLarge:
-        *size = 5000;
+        *size = e.sizeNeeded;
         return Answered(234);
+      case Entry::Kind::NoMemory:
+        throw std::bad_alloc();
       case Entry::Kind::EmptySuccess:
         *count = 0;
         return Answered(0);
