@@ -35,8 +35,7 @@
        std::nullopt)                                                                          \
   /* 0 when the two whole texts are equal, letter case ignored, locale-aware. */              \
   CALL(int, lstrcmpiW, (const char16_t* a, const char16_t* b), (a, b), 1)                     \
-  /* Code unit by code unit, as the file system compares names: CSTR_EQUAL (2) when equal,   \
-     CSTR_LESS_THAN (1) or CSTR_GREATER_THAN (3) otherwise. */                                \
+  /* As the file system compares names; CSTR_EQUAL (2) when equal (README: The seam). */      \
   CALL(int, CompareStringOrdinal, (const char16_t* a, const char16_t* b, bool ignoreCase),    \
        (a, b, ignoreCase), 0)                                                                 \
   CALL(bool, PathMatchSpecW, (const char16_t* name, const char16_t* spec), (name, spec), false)
@@ -52,8 +51,7 @@
        (const char16_t* path, char16_t* buffer, std::uint32_t size), (path, buffer, size), 0) \
   CALL(std::uint32_t, GetLongPathNameW,                                                       \
        (const char16_t* path, char16_t* buffer, std::uint32_t size), (path, buffer, size), 0) \
-  /* The full path, as the system makes an ordinary one: the length written, or the size     \
-     needed with its NUL when `size` is too small. */                                         \
+  /* The full path: the length written, or the size needed (README: The seam). */             \
   CALL(std::uint32_t, GetFullPathNameW, (const char16_t* path, char16_t* buffer,              \
        std::uint32_t size), (path, buffer, size), 0)                                          \
   CALL(std::uint32_t, GetLogicalDrives, (), (), 0)                                            \
@@ -88,16 +86,11 @@
   /* `method` is FILE_BEGIN (0), FILE_CURRENT (1) or FILE_END (2). */                         \
   CALL(bool, SetFilePointerEx, (Handle file, std::int64_t distance, std::uint32_t method),    \
        (file, distance, method), false)                                                       \
-  /* The path an open handle really reached, \\?\ form (`flags` 0): the length written, or   \
-     the size needed with its NUL when `size` is too small. */                                \
+  /* Where an open handle really leads, \\?\ form (README: The seam). */                      \
   CALL(std::uint32_t, GetFinalPathNameByHandleW,                                              \
        (Handle file, char16_t* buffer, std::uint32_t size, std::uint32_t flags),              \
        (file, buffer, size, flags), 0)                                                        \
-  /* The seam's own, each one SetFileInformationByHandle or GetFileInformationByHandleEx     \
-     of an open handle: its attribute bits (FileBasicInfo); its length and how many names    \
-     it has (FileStandardInfo); deleted when its last handle closes (FileDispositionInfo).   \
-     Its number on its volume (FileInternalInformation): two handles with the same number    \
-     on one volume reach the same file. */                                                    \
+  /* The seam's own, on an open file's handle (README: The seam). */                          \
   CALL(bool, GetFileAttributesByHandle, (Handle file, std::uint32_t* attributes),             \
        (file, attributes), false)                                                             \
   CALL(bool, SetFileAttributesByHandle, (Handle file, std::uint32_t attributes),              \
@@ -106,12 +99,7 @@
        (Handle file, std::uint64_t* size, std::uint32_t* links), (file, size, links), false)  \
   CALL(bool, GetFileIdByHandle, (Handle file, std::uint64_t* id), (file, id), false)          \
   CALL(bool, DeleteFileByHandle, (Handle file), (file), false)                                \
-  /* The seam's own, the file calls relative to an open folder: `name` is one name in        \
-     `folder`, never a path (a separator in it is refused with ERROR_INVALID_NAME), and the  \
-     folder is the one the handle holds, whatever its path names meanwhile. CreateFileW's    \
-     access, sharing, disposition and flags (NtCreateFile with RootDirectory); the open file  \
-     renamed to `name` (FileRenameInformation) or given `name` as a further name             \
-     (FileLinkInformation), both with RootDirectory. */                                       \
+  /* The seam's own, by a name in an open folder, never a path (README: The seam). */         \
   CALL(Handle, CreateFileInFolder,                                                            \
        (Handle folder, const char16_t* name, std::uint32_t access, std::uint32_t shareMode,   \
         std::uint32_t disposition, std::uint32_t flags),                                      \
