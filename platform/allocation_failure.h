@@ -41,32 +41,31 @@ class InsideProcedure {
   InsideProcedure& operator=(const InsideProcedure&) = delete;
 };
 
+namespace detail {
 // Inside a procedure's handler: for a failed allocation in the procedure the
-// program called, leaves ERROR_NOT_ENOUGH_MEMORY and gives `failure` back
-// (made before, so nothing is allocated again). Inside a procedure called by
+// program called, leaves ERROR_NOT_ENOUGH_MEMORY. Inside a procedure called by
 // another, and for any other exception, the exception goes on.
-template <class Result>
-Result AllocationFailure(Result failure) {
-  if (detail::proceduresEntered > 0) throw;
+inline void TakeAllocationFailure() {
+  if (proceduresEntered > 0) throw;
   try {
     throw;
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
   SetLastError(win32::kErrorNotEnoughMemory);
+}
+}  // namespace detail
+
+// A procedure's handler: the reason for a failed allocation, and `failure`
+// back (made before, so nothing is allocated again); any other exception goes on.
+template <class Result>
+Result AllocationFailure(Result failure) {
+  detail::TakeAllocationFailure();
   return failure;
 }
 
 // The same for a procedure that answers nothing: its outputs keep what it
 // had written when the allocation failed.
-inline void AllocationFailure() {
-  if (detail::proceduresEntered > 0) throw;
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  SetLastError(win32::kErrorNotEnoughMemory);
-}
+inline void AllocationFailure() { detail::TakeAllocationFailure(); }
 
 }  // namespace WIN32API_Library::platform

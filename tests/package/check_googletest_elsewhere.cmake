@@ -17,11 +17,7 @@ function(run)
   endif()
 endfunction()
 
-function(read_cache_entry cache name variable)
-  file(STRINGS ${cache} entry REGEX "^${name}:[A-Z]+=")
-  string(REGEX REPLACE "^[^=]*=" "" value "${entry}")
-  set(${variable} "${value}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/read_cache_entry.cmake)
 
 read_cache_entry(${BUILD_DIR}/CMakeCache.txt CMAKE_TOOLCHAIN_FILE toolchain_file)
 set(options -DCMAKE_TOOLCHAIN_FILE=${toolchain_file} -DCMAKE_BUILD_TYPE=Release

@@ -33,11 +33,7 @@ function(run)
   endif()
 endfunction()
 
-function(read_cache_entry cache name variable)
-  file(STRINGS ${cache} entry REGEX "^${name}:[A-Z]+=")
-  string(REGEX REPLACE "^[^=]*=" "" value "${entry}")
-  set(${variable} "${value}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/read_cache_entry.cmake)
 
 # The prefix holds the public headers, the archive and the package files:
 # nothing of the seam, the kits' internal headers, the tool or the tests.

@@ -5,11 +5,7 @@
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -P check_target_roots.cmake
 cmake_minimum_required(VERSION 3.25)
 
-function(read_cache_entry cache name variable)
-  file(STRINGS ${cache} entry REGEX "^${name}:[A-Z]+=")
-  string(REGEX REPLACE "^[^=]*=" "" value "${entry}")
-  set(${variable} "${value}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/read_cache_entry.cmake)
 
 read_cache_entry(${BUILD_DIR}/CMakeCache.txt CMAKE_TOOLCHAIN_FILE toolchain_file)
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -19,10 +19,7 @@ source_dir=$1 program=$2 version=$3 work=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/throwaway_authority.sh"
 
-rm -rf "$work"
-authority=$work/authority
-make_throwaway_authority "$authority"
-IFS= read -r password <"$authority/password.txt"
+fresh_authority "$work"
 url=https://tav.example/TavCodePagePatch
 name=TavCodePagePatch
 

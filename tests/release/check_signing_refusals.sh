@@ -11,10 +11,7 @@ source_dir=$1 program=$2 version=$3 work=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/throwaway_authority.sh"
 
-rm -rf "$work"
-authority=$work/authority
-make_throwaway_authority "$authority"
-IFS= read -r password <"$authority/password.txt"
+fresh_authority "$work"
 printf '%s\n' "not the pass phrase" >"$authority/wrong-password.txt"
 # A timestamp server that another authority vouches for, whom neither the
 # certificate's chain nor the system trusts.

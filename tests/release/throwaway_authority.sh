@@ -95,3 +95,12 @@ start_timestamp_server() {
   [ -s "$port_file" ] || { echo "the timestamp server did not start" >&2; return 1; }
   timestamp_url=http://127.0.0.1:$(cat "$port_file")/
 }
+
+# fresh_authority WORK: WORK emptied, the authority made in WORK/authority;
+# sets `authority` to that folder and `password` to the password.
+fresh_authority() {
+  rm -rf "$1"
+  authority=$1/authority
+  make_throwaway_authority "$authority"
+  IFS= read -r password <"$authority/password.txt"
+}
