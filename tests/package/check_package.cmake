@@ -1,7 +1,8 @@
 # Builds the consumer project (consumer/) against the library in one of the
 # ways a CMake project takes it, and runs the consumer when told how:
 #
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... [-DWAY=way] [-DRUN=emulator] -P check_package.cmake
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... [-DWAY=way] [-DRUN=emulator]
+#         [-DPROGRAMS_TO_RUN=names] -P check_package.cmake
 #
 #   installed   (the default) BUILD_DIR installed into a fresh prefix, which
 #               must hold the package and nothing else; found there
@@ -10,7 +11,8 @@
 #               the library alone: no tool, tests, benchmarks, GoogleTest or
 #               install rules
 #
-# The consumer is built with the build's own toolchain file and build type.
+# The consumer is built with the build's own toolchain file and build type;
+# both its programs are run, or those PROGRAMS_TO_RUN names.
 # With -DPRESET=name, BUILD_DIR is first configured from the source tree with
 # that configure preset and the library alone built there: how the tests of
 # one width check the package of the other.
@@ -138,6 +140,10 @@ endif()
 run(${CMAKE_COMMAND} --build ${consumer_build} -j 2)
 
 if(RUN)
-  run(${RUN} ${consumer_build}/library_consumer.exe)
-  run(${RUN} ${consumer_build}/readme_example.exe)
+  if(NOT PROGRAMS_TO_RUN)
+    set(PROGRAMS_TO_RUN library_consumer readme_example)
+  endif()
+  foreach(program IN LISTS PROGRAMS_TO_RUN)
+    run(${RUN} ${consumer_build}/${program}.exe)
+  endforeach()
 endif()
