@@ -43,6 +43,14 @@ std::u16string ShareOf(std::u16string_view fullPath, size_t serverLength) {
   return std::u16string(prefix) + std::u16string(t);
 }
 
+// A procedure that answers one of SplitPath's parts.
+std::u16string PartOf(TextView path, std::u16string PathParts::*part) try {
+  const platform::InsideProcedure inside;
+  return SplitPath(path).*part;
+} catch (...) {
+  return platform::AllocationFailure(std::u16string());
+}
+
 }  // namespace
 
 // The library's own reading of a path, by text alone: any two leading
@@ -98,42 +106,12 @@ PathParts SplitPath(TextView path) try {
   return platform::AllocationFailure(PathParts());
 }
 
-std::u16string GetFullPath(TextView path) try {
-  const platform::InsideProcedure inside;
-  return SplitPath(path).FullPath;
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
-}
-std::u16string GetShareName(TextView path) try {
-  const platform::InsideProcedure inside;
-  return SplitPath(path).ShareName;
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
-}
-std::u16string GetServerName(TextView path) try {
-  const platform::InsideProcedure inside;
-  return SplitPath(path).ServerName;
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
-}
-std::u16string GetFileName(TextView path) try {
-  const platform::InsideProcedure inside;
-  return SplitPath(path).FileName;
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
-}
-std::u16string GetBaseName(TextView path) try {
-  const platform::InsideProcedure inside;
-  return SplitPath(path).BaseName;
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
-}
-std::u16string GetExtension(TextView path) try {
-  const platform::InsideProcedure inside;
-  return SplitPath(path).Extension;
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
-}
+std::u16string GetFullPath(TextView path) { return PartOf(path, &PathParts::FullPath); }
+std::u16string GetShareName(TextView path) { return PartOf(path, &PathParts::ShareName); }
+std::u16string GetServerName(TextView path) { return PartOf(path, &PathParts::ServerName); }
+std::u16string GetFileName(TextView path) { return PartOf(path, &PathParts::FileName); }
+std::u16string GetBaseName(TextView path) { return PartOf(path, &PathParts::BaseName); }
+std::u16string GetExtension(TextView path) { return PartOf(path, &PathParts::Extension); }
 
 std::u16string GetRootName(TextView path) try {
   const platform::InsideProcedure inside;
