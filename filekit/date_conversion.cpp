@@ -64,39 +64,34 @@ FileTime ToUtc(const FileTime& local) {
 
 }  // namespace
 
-double FileTimeToDate(const FileTime& fileTime) try {
-  const platform::InsideProcedure inside;
-  return DateOf(CalendarOf(fileTime));
-} catch (...) {
-  return platform::AllocationFailure(0.0);
+double FileTimeToDate(const FileTime& fileTime) {
+  return platform::AtEdge(0.0, [&]() -> double {
+    return DateOf(CalendarOf(fileTime));
+  });
 }
 
-double FileTimeToLocalDate(const FileTime& fileTime) try {
-  const platform::InsideProcedure inside;
-  return DateOf(CalendarOf(ToLocal(fileTime)));
-} catch (...) {
-  return platform::AllocationFailure(0.0);
+double FileTimeToLocalDate(const FileTime& fileTime) {
+  return platform::AtEdge(0.0, [&]() -> double {
+    return DateOf(CalendarOf(ToLocal(fileTime)));
+  });
 }
 
-FileTime LocalDateToFileTime(double localDate) try {
-  const platform::InsideProcedure inside;
-  return ToUtc(FileTimeOf(CalendarOf(localDate)));
-} catch (...) {
-  return platform::AllocationFailure(FileTime());
+FileTime LocalDateToFileTime(double localDate) {
+  return platform::AtEdge(FileTime(), [&]() -> FileTime {
+    return ToUtc(FileTimeOf(CalendarOf(localDate)));
+  });
 }
 
-double LocalDateToUtcDate(double localDate) try {
-  const platform::InsideProcedure inside;
-  return DateOf(CalendarOf(ToUtc(FileTimeOf(CalendarOf(localDate)))));
-} catch (...) {
-  return platform::AllocationFailure(0.0);
+double LocalDateToUtcDate(double localDate) {
+  return platform::AtEdge(0.0, [&]() -> double {
+    return DateOf(CalendarOf(ToUtc(FileTimeOf(CalendarOf(localDate)))));
+  });
 }
 
-double UtcDateToLocalDate(double utcDate) try {
-  const platform::InsideProcedure inside;
-  return DateOf(CalendarOf(ToLocal(FileTimeOf(CalendarOf(utcDate)))));
-} catch (...) {
-  return platform::AllocationFailure(0.0);
+double UtcDateToLocalDate(double utcDate) {
+  return platform::AtEdge(0.0, [&]() -> double {
+    return DateOf(CalendarOf(ToLocal(FileTimeOf(CalendarOf(utcDate)))));
+  });
 }
 
 }  // namespace WIN32API_Library

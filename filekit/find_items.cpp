@@ -249,60 +249,57 @@ std::int32_t NextEmulated(FindHandle handle, FindData& findData) {
 
 }  // namespace
 
-FindHandle FindFirstItem(TextView path, FindData& findData) try {
-  const platform::InsideProcedure inside;
-  const bool inFileSystemFolder =
-      !GetRootName(path).empty() && GetFolderPath(path, false) != GetServerName(path);
-  if (!inFileSystemFolder) return FindFirstEmulated(path, findData);
+FindHandle FindFirstItem(TextView path, FindData& findData) {
+  return platform::AtEdge(FindHandle(-1), [&]() -> FindHandle {
+    const bool inFileSystemFolder =
+        !GetRootName(path).empty() && GetFolderPath(path, false) != GetServerName(path);
+    if (!inFileSystemFolder) return FindFirstEmulated(path, findData);
 
-  // The wide search: its entries come back under their real names, also those
-  // the code page cannot spell, and its pattern is the caller's own.
-  platform::FindDataW found;
-  const FindHandle handle =
-      CurrentOs().FindFirstFileW(platform::SystemPath(CollapseDoubledBackslashes(path)).c_str(),
-                                 &found);
-  if (handle != kNothingFound) findData = FromSystemRecord(found);
-  return handle;
-} catch (...) {
-  return platform::AllocationFailure(FindHandle(-1));
+    // The wide search: its entries come back under their real names, also those
+    // the code page cannot spell, and its pattern is the caller's own.
+    platform::FindDataW found;
+    const FindHandle handle =
+        CurrentOs().FindFirstFileW(platform::SystemPath(CollapseDoubledBackslashes(path)).c_str(),
+                                   &found);
+    if (handle != kNothingFound) findData = FromSystemRecord(found);
+    return handle;
+  });
 }
 
-std::int32_t FindNextItem(FindHandle handle, FindData& findData) try {
-  const platform::InsideProcedure inside;
-  {
-    const std::lock_guard guard(tableGuard);
-    if (WasEmulated(handle)) {
-      SetLastError(win32::kErrorInvalidHandle);
-      return 0;
+std::int32_t FindNextItem(FindHandle handle, FindData& findData) {
+  return platform::AtEdge(std::int32_t(0), [&]() -> std::int32_t {
+    {
+      const std::lock_guard guard(tableGuard);
+      if (WasEmulated(handle)) {
+        SetLastError(win32::kErrorInvalidHandle);
+        return 0;
+      }
+      if (IsEmulated(handle)) return NextEmulated(handle, findData);
     }
-    if (IsEmulated(handle)) return NextEmulated(handle, findData);
-  }
-  platform::FindDataW found;
-  if (!CurrentOs().FindNextFileW(handle, &found)) return 0;
-  findData = FromSystemRecord(found);
-  return 1;
-} catch (...) {
-  return platform::AllocationFailure(std::int32_t(0));
+    platform::FindDataW found;
+    if (!CurrentOs().FindNextFileW(handle, &found)) return 0;
+    findData = FromSystemRecord(found);
+    return 1;
+  });
 }
 
-std::int32_t FindCloseItem(FindHandle handle) try {
-  const platform::InsideProcedure inside;
-  {
-    const std::lock_guard guard(tableGuard);
-    if (WasEmulated(handle)) {
-      SetLastError(win32::kErrorInvalidHandle);
-      return 0;
+std::int32_t FindCloseItem(FindHandle handle) {
+  return platform::AtEdge(std::int32_t(0), [&]() -> std::int32_t {
+    {
+      const std::lock_guard guard(tableGuard);
+      if (WasEmulated(handle)) {
+        SetLastError(win32::kErrorInvalidHandle);
+        return 0;
+      }
+      if (IsEmulated(handle)) {
+        CloseSearch(std::uint32_t(handle));
+        // The result is the newest search left open, 0 when none is: no failure.
+        SetLastError(win32::kErrorSuccess);
+        return std::int32_t(NewestHandle((*table)[0]));
+      }
     }
-    if (IsEmulated(handle)) {
-      CloseSearch(std::uint32_t(handle));
-      // The result is the newest search left open, 0 when none is: no failure.
-      SetLastError(win32::kErrorSuccess);
-      return std::int32_t(NewestHandle((*table)[0]));
-    }
-  }
-  return CurrentOs().FindClose(handle) ? 1 : 0;
-} catch (...) {
-  return platform::AllocationFailure(std::int32_t(0));
+    return CurrentOs().FindClose(handle) ? 1 : 0;
+  });
 }
 
 const std::vector<FindData>* FindTable() { return table ? &*table : nullptr; }

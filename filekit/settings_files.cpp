@@ -106,22 +106,21 @@ bool FileCanHold(bool utf16, std::initializer_list<std::u16string_view> texts) {
 // refuses with ERROR_NO_UNICODE_TRANSLATION. A UTF-16 file takes every text.
 // The file itself is reached by its real name, and keeps its form.
 std::int32_t WriteIniValue(TextView fileName, TextView section,
-                           TextView key, const Value& value) try {
-  const platform::InsideProcedure inside;
-  if (fileName.empty()) {
-    platform::SetLastError(win32::kErrorInvalidParameter);
-    return 0;
-  }
-  const std::optional<std::u16string> file = ResolvedFileName(fileName);
-  const std::u16string ownSection(section), ownKey(key);
-  const std::u16string text = std::visit(TextOfValue{}, value.storage());
-  if (!file || !FileCanHold(HoldsUtf16(*file), {ownSection, ownKey, text})) return 0;
-  return CurrentOs().WritePrivateProfileStringW(ownSection.c_str(), ownKey.c_str(), text.c_str(),
-                                                file->c_str())
-             ? 1
-             : 0;
-} catch (...) {
-  return platform::AllocationFailure(std::int32_t(0));
+                           TextView key, const Value& value) {
+  return platform::AtEdge(std::int32_t(0), [&]() -> std::int32_t {
+    if (fileName.empty()) {
+      platform::SetLastError(win32::kErrorInvalidParameter);
+      return 0;
+    }
+    const std::optional<std::u16string> file = ResolvedFileName(fileName);
+    const std::u16string ownSection(section), ownKey(key);
+    const std::u16string text = std::visit(TextOfValue{}, value.storage());
+    if (!file || !FileCanHold(HoldsUtf16(*file), {ownSection, ownKey, text})) return 0;
+    return CurrentOs().WritePrivateProfileStringW(ownSection.c_str(), ownKey.c_str(), text.c_str(),
+                                                  file->c_str())
+               ? 1
+               : 0;
+  });
 }
 
 // A section or key the code page cannot spell is in no ANSI file: the read
@@ -130,35 +129,34 @@ std::int32_t WriteIniValue(TextView fileName, TextView section,
 std::variant<std::int32_t, std::u16string> ReadIniValue(TextView fileName,
                                                          TextView section,
                                                          TextView key,
-                                                         const Value& fallback, bool asNumber) try {
-  const platform::InsideProcedure inside;
-  const std::optional<std::u16string> file = ResolvedFileName(fileName);
-  const std::u16string ownSection(section), ownKey(key);
-  const bool utf16 = file && HoldsUtf16(*file);
-  const bool readable = file && FileCanHold(utf16, {ownSection, ownKey});
-  if (asNumber) {
-    const std::int32_t number = std::visit(NumberOfValue{}, fallback.storage());
-    if (!readable) return number;
-    return std::int32_t(
-        CurrentOs().GetPrivateProfileIntW(ownSection.c_str(), ownKey.c_str(), number, file->c_str()));
-  }
-  const std::u16string fallbackText = std::visit(TextOfValue{}, fallback.storage());
-  if (!readable) return fallbackText;
-  std::u16string buffer(kReadBufferSize, u'\0');
-  // The count copied is not needed: the buffer ends at its first NUL.
-  (void)CurrentOs().GetPrivateProfileStringW(ownSection.c_str(), ownKey.c_str(),
-                                             fallbackText.c_str(), buffer.data(), kReadBufferSize,
-                                             file->c_str());
-  buffer.resize(buffer.find(u'\0') == std::u16string::npos ? buffer.size() : buffer.find(u'\0'));
-  // A full buffer may end between the two halves of a character beyond 16
-  // bits (the platform cuts by code units): the whole character is left out.
-  if (buffer.size() == kReadBufferSize - 1 && buffer.back() >= 0xD800 && buffer.back() < 0xDC00) {
-    buffer.pop_back();
-  }
-  return utf16 ? buffer : CutToAnsiBytes(std::move(buffer), kReadAnsiBytes);
-} catch (...) {
+                                                         const Value& fallback, bool asNumber) {
   using Read = std::variant<std::int32_t, std::u16string>;
-  return platform::AllocationFailure(asNumber ? Read(std::int32_t(0)) : Read(std::u16string()));
+  return platform::AtEdge(asNumber ? Read(std::int32_t(0)) : Read(std::u16string()), [&]() -> Read {
+    const std::optional<std::u16string> file = ResolvedFileName(fileName);
+    const std::u16string ownSection(section), ownKey(key);
+    const bool utf16 = file && HoldsUtf16(*file);
+    const bool readable = file && FileCanHold(utf16, {ownSection, ownKey});
+    if (asNumber) {
+      const std::int32_t number = std::visit(NumberOfValue{}, fallback.storage());
+      if (!readable) return number;
+      return std::int32_t(
+          CurrentOs().GetPrivateProfileIntW(ownSection.c_str(), ownKey.c_str(), number, file->c_str()));
+    }
+    const std::u16string fallbackText = std::visit(TextOfValue{}, fallback.storage());
+    if (!readable) return fallbackText;
+    std::u16string buffer(kReadBufferSize, u'\0');
+    // The count copied is not needed: the buffer ends at its first NUL.
+    (void)CurrentOs().GetPrivateProfileStringW(ownSection.c_str(), ownKey.c_str(),
+                                               fallbackText.c_str(), buffer.data(), kReadBufferSize,
+                                               file->c_str());
+    buffer.resize(buffer.find(u'\0') == std::u16string::npos ? buffer.size() : buffer.find(u'\0'));
+    // A full buffer may end between the two halves of a character beyond 16
+    // bits (the platform cuts by code units): the whole character is left out.
+    if (buffer.size() == kReadBufferSize - 1 && buffer.back() >= 0xD800 && buffer.back() < 0xDC00) {
+      buffer.pop_back();
+    }
+    return utf16 ? buffer : CutToAnsiBytes(std::move(buffer), kReadAnsiBytes);
+  });
 }
 
 }  // namespace WIN32API_Library

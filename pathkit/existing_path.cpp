@@ -147,149 +147,138 @@ std::uint32_t FolderBits(const std::u16string& path) {
 
 }  // namespace
 
-std::u16string BufferToText(TextView text) try {
-  const platform::InsideProcedure inside;
-  return std::u16string(text::CutAtNul(text));
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
+std::u16string BufferToText(TextView text) {
+  return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
+    return std::u16string(text::CutAtNul(text));
+  });
 }
 
-std::u16string BufferToText(TextView text, std::int32_t length) try {
-  const platform::InsideProcedure inside;
-  if (length < 0) {
-    std::vector<std::uint8_t> stored;
-    stored.reserve(text.size() * 2);
-    for (char16_t c : text) {
-      stored.push_back(std::uint8_t(c & 0xFF));
-      stored.push_back(std::uint8_t(c >> 8));
+std::u16string BufferToText(TextView text, std::int32_t length) {
+  return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
+    if (length < 0) {
+      std::vector<std::uint8_t> stored;
+      stored.reserve(text.size() * 2);
+      for (char16_t c : text) {
+        stored.push_back(std::uint8_t(c & 0xFF));
+        stored.push_back(std::uint8_t(c >> 8));
+      }
+      return FromAnsiBytes(stored);
     }
-    return FromAnsiBytes(stored);
-  }
-  return std::u16string(text.substr(0, size_t(length)));
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
+    return std::u16string(text.substr(0, size_t(length)));
+  });
 }
 
-std::u16string BufferToText(std::span<const std::uint8_t> bytes) try {
-  const platform::InsideProcedure inside;
-  return PairwiseCodeUnits(bytes);
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
+std::u16string BufferToText(std::span<const std::uint8_t> bytes) {
+  return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
+    return PairwiseCodeUnits(bytes);
+  });
 }
 
-std::u16string BufferToText(std::span<const std::uint8_t> bytes, std::int32_t length) try {
-  const platform::InsideProcedure inside;
-  if (length < 0) return FromAnsiBytes(bytes);
-  return PairwiseCodeUnits(bytes.first(std::min(bytes.size(), size_t(length))));
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
+std::u16string BufferToText(std::span<const std::uint8_t> bytes, std::int32_t length) {
+  return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
+    if (length < 0) return FromAnsiBytes(bytes);
+    return PairwiseCodeUnits(bytes.first(std::min(bytes.size(), size_t(length))));
+  });
 }
 
-std::u16string BufferToText(const Value& value, std::optional<std::int32_t> length) try {
-  const platform::InsideProcedure inside;
-  if (const auto* t = value.Text())
-    return length ? BufferToText(std::u16string_view(*t), *length) : BufferToText(*t);
-  if (const auto* b = std::get_if<Value::Bytes>(&value.storage())) {
-    const std::span<const std::uint8_t> bytes(*b);
-    return length ? BufferToText(bytes, *length) : BufferToText(bytes);
-  }
-  return {};
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
+std::u16string BufferToText(const Value& value, std::optional<std::int32_t> length) {
+  return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
+    if (const auto* t = value.Text())
+      return length ? BufferToText(std::u16string_view(*t), *length) : BufferToText(*t);
+    if (const auto* b = std::get_if<Value::Bytes>(&value.storage())) {
+      const std::span<const std::uint8_t> bytes(*b);
+      return length ? BufferToText(bytes, *length) : BufferToText(bytes);
+    }
+    return {};
+  });
 }
 
-std::u16string GetShortPath(TextView path) try {
-  const platform::InsideProcedure inside;
-  return ConvertedPath(path, kShortName);
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
+std::u16string GetShortPath(TextView path) {
+  return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
+    return ConvertedPath(path, kShortName);
+  });
 }
 
-std::u16string GetLongPath(TextView path) try {
-  const platform::InsideProcedure inside;
-  return ConvertedPath(path, kLongName);
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
+std::u16string GetLongPath(TextView path) {
+  return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
+    return ConvertedPath(path, kLongName);
+  });
 }
 
 std::int32_t ShortPathName(TextView path, std::u16string& buffer,
-                           std::int32_t bufferLength) try {
-  const platform::InsideProcedure inside;
-  return RawPathName(path, buffer, bufferLength, kShortName);
-} catch (...) {
-  return platform::AllocationFailure(std::int32_t(0));
+                           std::int32_t bufferLength) {
+  return platform::AtEdge(std::int32_t(0), [&]() -> std::int32_t {
+    return RawPathName(path, buffer, bufferLength, kShortName);
+  });
 }
 
 std::int32_t LongPathName(TextView path, std::u16string& buffer,
-                          std::int32_t bufferLength) try {
-  const platform::InsideProcedure inside;
-  return RawPathName(path, buffer, bufferLength, kLongName);
-} catch (...) {
-  return platform::AllocationFailure(std::int32_t(0));
+                          std::int32_t bufferLength) {
+  return platform::AtEdge(std::int32_t(0), [&]() -> std::int32_t {
+    return RawPathName(path, buffer, bufferLength, kLongName);
+  });
 }
 
-std::int32_t IsFolder(TextView path) try {
-  const platform::InsideProcedure inside;
-  const std::u16string ownPath(path);
-  // The call leaves no reason for a path that is there but is no folder, nor
-  // (under Wine) for a network path: cleared first, what it leaves is its own.
-  SetLastError(win32::kErrorSuccess);
-  const std::uint32_t folder = FolderBits(ownPath);
-  if (folder != 0) return std::int32_t(folder);
-  // The attribute query tells a path that is there but no folder apart (267);
-  // for any other the call's own reason stands, or the attribute query's
-  // where the call gave none.
-  const std::uint32_t reason = CurrentOs().LastError();
-  const std::uint32_t attributes = platform::AttributesOf(ownPath);
-  if (attributes != platform::kInvalidFileAttributes &&
-      (attributes & win32::kFileAttributeDirectory) == 0) {
-    SetLastError(win32::kErrorDirectory);
-  } else if (reason != win32::kErrorSuccess) {
-    SetLastError(reason);
-  }
-  return 0;
-} catch (...) {
-  return platform::AllocationFailure(std::int32_t(0));
+std::int32_t IsFolder(TextView path) {
+  return platform::AtEdge(std::int32_t(0), [&]() -> std::int32_t {
+    const std::u16string ownPath(path);
+    // The call leaves no reason for a path that is there but is no folder, nor
+    // (under Wine) for a network path: cleared first, what it leaves is its own.
+    SetLastError(win32::kErrorSuccess);
+    const std::uint32_t folder = FolderBits(ownPath);
+    if (folder != 0) return std::int32_t(folder);
+    // The attribute query tells a path that is there but no folder apart (267);
+    // for any other the call's own reason stands, or the attribute query's
+    // where the call gave none.
+    const std::uint32_t reason = CurrentOs().LastError();
+    const std::uint32_t attributes = platform::AttributesOf(ownPath);
+    if (attributes != platform::kInvalidFileAttributes &&
+        (attributes & win32::kFileAttributeDirectory) == 0) {
+      SetLastError(win32::kErrorDirectory);
+    } else if (reason != win32::kErrorSuccess) {
+      SetLastError(reason);
+    }
+    return 0;
+  });
 }
 
 std::u16string GetExistingPath(TextView path, bool withTrailingSeparator,
-                               WindowHandle windowHandle) try {
-  const platform::InsideProcedure inside;
-  std::u16string s(CleanForResolver(path));
-  if (s.empty()) {
-    SetLastError(win32::kErrorInvalidParameter);
-    return {};
-  }
+                               WindowHandle windowHandle) {
+  return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
+    std::u16string s(CleanForResolver(path));
+    if (s.empty()) {
+      SetLastError(win32::kErrorInvalidParameter);
+      return {};
+    }
 
-  std::u16string r;
-  if (windowHandle != 0) r = detail::ReadSpecialFolderName(windowHandle, s);
+    std::u16string r;
+    if (windowHandle != 0) r = detail::ReadSpecialFolderName(windowHandle, s);
 
-  const bool driveRooted = !GetRootName(s).empty() && GetServerName(s).empty();
-  if (driveRooted && GetDriveName(s) == s) {
-    if (DriveIsPresent(s[0])) r = s;
-  } else if (driveRooted) {
-    // A path that cannot be given its short form counts as missing; the long
-    // form of nothing would be nothing, so the short form's reason stands.
-    s = GetShortPath(s);
-    r = s.empty() ? s : GetLongPath(s);
-  } else if (!GetShareName(s).empty()) {
-    if (platform::AttributesOf(s) != platform::kInvalidFileAttributes) r = s;
-  } else if (!GetServerName(s).empty()) {
-    detail::LookUpServerName(s, r);
-  } else {
-    detail::LookUpProviderOrDomain(s, r);
-  }
-  if (r.empty()) return {};
+    const bool driveRooted = !GetRootName(s).empty() && GetServerName(s).empty();
+    if (driveRooted && GetDriveName(s) == s) {
+      if (DriveIsPresent(s[0])) r = s;
+    } else if (driveRooted) {
+      // A path that cannot be given its short form counts as missing; the long
+      // form of nothing would be nothing, so the short form's reason stands.
+      s = GetShortPath(s);
+      r = s.empty() ? s : GetLongPath(s);
+    } else if (!GetShareName(s).empty()) {
+      if (platform::AttributesOf(s) != platform::kInvalidFileAttributes) r = s;
+    } else if (!GetServerName(s).empty()) {
+      detail::LookUpServerName(s, r);
+    } else {
+      detail::LookUpProviderOrDomain(s, r);
+    }
+    if (r.empty()) return {};
 
-  if (!withTrailingSeparator) return std::u16string(text::StripTrailingSeparators(r));
-  // The folder test itself: the reason IsFolder would find for a file is of no
-  // use to a path that exists.
-  if (FolderBits(r) != 0 && !text::IsSeparator(r.back())) {
-    r += text::SeparatorFor(r);
-  }
-  return r;
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
+    if (!withTrailingSeparator) return std::u16string(text::StripTrailingSeparators(r));
+    // The folder test itself: the reason IsFolder would find for a file is of no
+    // use to a path that exists.
+    if (FolderBits(r) != 0 && !text::IsSeparator(r.back())) {
+      r += text::SeparatorFor(r);
+    }
+    return r;
+  });
 }
 
 }  // namespace WIN32API_Library

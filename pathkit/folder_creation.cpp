@@ -30,57 +30,55 @@ bool OnFixedDrive(std::u16string_view path) {
 
 const std::atomic<bool>& PathUsable = pathUsable;
 
-std::u16string MakeFolder(TextView path) try {
-  const platform::InsideProcedure inside;
-  if (!GetExistingPath(path, true, 0).empty()) return std::u16string(path);
+std::u16string MakeFolder(TextView path) {
+  return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
+    if (!GetExistingPath(path, true, 0).empty()) return std::u16string(path);
 
-  // The walk upwards ends where no parent is left to make: an empty parent, or
-  // one no shorter than the folder itself (a root that does not exist). The
-  // resolver's reason for the folder stands.
-  const std::u16string parent = GetParentFolder(path, true);
-  if (parent.empty() || parent.size() >= path.size()) return {};
-  if (MakeFolder(parent).empty()) return {};
+    // The walk upwards ends where no parent is left to make: an empty parent, or
+    // one no shorter than the folder itself (a root that does not exist). The
+    // resolver's reason for the folder stands.
+    const std::u16string parent = GetParentFolder(path, true);
+    if (parent.empty() || parent.size() >= path.size()) return {};
+    if (MakeFolder(parent).empty()) return {};
 
-  const std::u16string asked = platform::SystemPath(path, platform::kLongestOrdinaryFolder);
-  if (!CurrentOs().CreateDirectoryW(asked.c_str())) return {};
-  return GetExistingPath(path, true, 0);
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
+    const std::u16string asked = platform::SystemPath(path, platform::kLongestOrdinaryFolder);
+    if (!CurrentOs().CreateDirectoryW(asked.c_str())) return {};
+    return GetExistingPath(path, true, 0);
+  });
 }
 
-std::int32_t GetPathKind(TextView path) try {
-  const platform::InsideProcedure inside;
-  if (path.empty()) {
-    SetLastError(win32::kErrorInvalidParameter);
-    return 0;
-  }
+std::int32_t GetPathKind(TextView path) {
+  return platform::AtEdge(std::int32_t(0), [&]() -> std::int32_t {
+    if (path.empty()) {
+      SetLastError(win32::kErrorInvalidParameter);
+      return 0;
+    }
 
-  std::u16string full(path);
-  if (GetRootName(path).empty()) {
-    const std::u16string folder = platform::ProgramFolder();
-    if (folder.empty()) {  // the platform cannot tell where the name would be
+    std::u16string full(path);
+    if (GetRootName(path).empty()) {
+      const std::u16string folder = platform::ProgramFolder();
+      if (folder.empty()) {  // the platform cannot tell where the name would be
+        pathUsable = false;
+        return 0;
+      }
+      full = folder + u"\\" + full;
+    }
+
+    if (!GetExistingPath(full, true, 0).empty()) {
+      if (!OnFixedDrive(full)) return -2;
+      pathUsable = true;
+      return -1;
+    }
+    // Bit 0 is the read-only attribute; the failure value has every bit set.
+    const std::uint32_t attributes = AttributesOf(full);
+    if ((attributes & win32::kFileAttributeReadOnly) != 0) {
+      if (attributes != platform::kInvalidFileAttributes) SetLastError(win32::kErrorAccessDenied);
       pathUsable = false;
       return 0;
     }
-    full = folder + u"\\" + full;
-  }
-
-  if (!GetExistingPath(full, true, 0).empty()) {
-    if (!OnFixedDrive(full)) return -2;
     pathUsable = true;
-    return -1;
-  }
-  // Bit 0 is the read-only attribute; the failure value has every bit set.
-  const std::uint32_t attributes = AttributesOf(full);
-  if ((attributes & win32::kFileAttributeReadOnly) != 0) {
-    if (attributes != platform::kInvalidFileAttributes) SetLastError(win32::kErrorAccessDenied);
-    pathUsable = false;
-    return 0;
-  }
-  pathUsable = true;
-  return OnFixedDrive(full) ? 1 : 2;
-} catch (...) {
-  return platform::AllocationFailure(std::int32_t(0));
+    return OnFixedDrive(full) ? 1 : 2;
+  });
 }
 
 }  // namespace WIN32API_Library

@@ -34,31 +34,29 @@ bool AnyPatternMatches(const std::u16string& name, std::u16string_view list,
 }  // namespace
 
 bool MatchNameFilter(TextView name, TextView includeList,
-                     TextView excludeList) try {
-  const platform::InsideProcedure inside;
-  const std::u16string_view trimmed = text::StripBlanks(text::CutAtNul(name));
-  if (trimmed.empty()) return false;
-  const std::u16string ownName(trimmed);
-  if (!AnyPatternMatches(ownName, includeList, true)) return false;
-  return !AnyPatternMatches(ownName, excludeList, false);
-} catch (...) {
-  return platform::AllocationFailure(false);
+                     TextView excludeList) {
+  return platform::AtEdge(false, [&]() -> bool {
+    const std::u16string_view trimmed = text::StripBlanks(text::CutAtNul(name));
+    if (trimmed.empty()) return false;
+    const std::u16string ownName(trimmed);
+    if (!AnyPatternMatches(ownName, includeList, true)) return false;
+    return !AnyPatternMatches(ownName, excludeList, false);
+  });
 }
 
 std::u16string ReplaceChars(TextView text, TextView characterSet,
-                            TextView replacement) try {
-  const platform::InsideProcedure inside;
-  std::u16string out;
-  out.reserve(text.size());
-  for (const char16_t c : text) {
-    if (characterSet.find(c) != std::u16string_view::npos)
-      out += replacement;
-    else
-      out += c;
-  }
-  return out;
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
+                            TextView replacement) {
+  return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char16_t c : text) {
+      if (characterSet.find(c) != std::u16string_view::npos)
+        out += replacement;
+      else
+        out += c;
+    }
+    return out;
+  });
 }
 
 }  // namespace WIN32API_Library

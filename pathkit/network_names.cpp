@@ -147,40 +147,39 @@ void NothingMatched(std::u16string_view listed) {
 
 }  // namespace
 
-std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domains) try {
-  const platform::InsideProcedure inside;
-  Request request;
-  std::vector<unsigned char> entry(kEntryBufferBytes, 0);
-  std::u16string result;
+std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domains) {
+  return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
+    Request request;
+    std::vector<unsigned char> entry(kEntryBufferBytes, 0);
+    std::u16string result;
 
-  if (!providers.empty()) {
-    providers = FirstNameOnly(providers);
-  } else {
-    ListContainer(request.record(), entry, providers);
-  }
-  if (!HoldsNul(providers)) return result;  // `domains` stays as the caller gave it
+    if (!providers.empty()) {
+      providers = FirstNameOnly(providers);
+    } else {
+      ListContainer(request.record(), entry, providers);
+    }
+    if (!HoldsNul(providers)) return result;  // `domains` stays as the caller gave it
 
-  const std::vector<std::u16string> providerItems = text::ListItems(providers);
-  if (!domains.empty()) {
-    domains = FirstNameOnly(domains);
-  } else {
+    const std::vector<std::u16string> providerItems = text::ListItems(providers);
+    if (!domains.empty()) {
+      domains = FirstNameOnly(domains);
+    } else {
+      for (const std::u16string& p : providerItems) {
+        request.SetNames(p, u"");
+        ListContainer(request.record(), entry, domains);
+      }
+    }
+    if (!HoldsNul(domains)) return result;
+
+    const std::vector<std::u16string> domainItems = text::ListItems(domains);
     for (const std::u16string& p : providerItems) {
-      request.SetNames(p, u"");
-      ListContainer(request.record(), entry, domains);
+      for (const std::u16string& d : domainItems) {
+        request.SetNames(p, d);
+        ListContainer(request.record(), entry, result);
+      }
     }
-  }
-  if (!HoldsNul(domains)) return result;
-
-  const std::vector<std::u16string> domainItems = text::ListItems(domains);
-  for (const std::u16string& p : providerItems) {
-    for (const std::u16string& d : domainItems) {
-      request.SetNames(p, d);
-      ListContainer(request.record(), entry, result);
-    }
-  }
-  return result;
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
+    return result;
+  });
 }
 
 namespace detail {

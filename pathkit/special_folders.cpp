@@ -123,14 +123,13 @@ std::u16string SpecialFolderOfText(WindowHandle windowHandle, const std::u16stri
 
 }  // namespace
 
-std::u16string GetSpecialFolder(WindowHandle windowHandle, const Value& folder) try {
-  const platform::InsideProcedure inside;
-  if (const std::u16string* text = folder.Text()) return SpecialFolderOfText(windowHandle, *text);
-  if (folder.IsInteger()) return FolderWithRest(windowHandle, folder.Integer(), {});
-  platform::SetLastError(platform::win32::kErrorInvalidParameter);
-  return {};
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
+std::u16string GetSpecialFolder(WindowHandle windowHandle, const Value& folder) {
+  return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
+    if (const std::u16string* text = folder.Text()) return SpecialFolderOfText(windowHandle, *text);
+    if (folder.IsInteger()) return FolderWithRest(windowHandle, folder.Integer(), {});
+    platform::SetLastError(platform::win32::kErrorInvalidParameter);
+    return {};
+  });
 }
 
 namespace detail {

@@ -4,14 +4,11 @@
 // as the reason, and never leaves it as an exception. The library's own
 // Error, raised by the few procedures that raise, passes through.
 //
-// A procedure's body is a function-try-block that marks itself as entered and
-// hands the exception to its handler:
+// A procedure runs its body through AtEdge, with the answer it gives for
+// such a failure:
 //
-//   std::u16string GetLongPath(TextView path) try {
-//     const platform::InsideProcedure inside;
-//     ...
-//   } catch (...) {
-//     return platform::AllocationFailure(std::u16string());
+//   std::u16string GetLongPath(TextView path) {
+//     return platform::AtEdge(std::u16string(), [&] { return ConvertedPath(path, kLongName); });
 //   }
 //
 // A procedure that another one calls (the resolver inside the find emulation,
@@ -21,6 +18,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/os.h"
 #include "platform/win32_values.h"
@@ -28,20 +26,19 @@
 namespace WIN32API_Library::platform {
 
 namespace detail {
+
 // How many procedures of the library this thread is inside.
 inline thread_local int proceduresEntered = 0;
-}  // namespace detail
 
 // Marks a procedure's body as entered for as long as it runs.
 class InsideProcedure {
  public:
-  InsideProcedure() noexcept { ++detail::proceduresEntered; }
-  ~InsideProcedure() { --detail::proceduresEntered; }
+  InsideProcedure() noexcept { ++proceduresEntered; }
+  ~InsideProcedure() { --proceduresEntered; }
   InsideProcedure(const InsideProcedure&) = delete;
   InsideProcedure& operator=(const InsideProcedure&) = delete;
 };
 
-namespace detail {
 // Inside a procedure's handler: for a failed allocation in the procedure the
 // program called, leaves ERROR_NOT_ENOUGH_MEMORY. Inside a procedure called by
 // another, and for any other exception, the exception goes on.
@@ -54,18 +51,33 @@ inline void TakeAllocationFailure() {
   }
   SetLastError(win32::kErrorNotEnoughMemory);
 }
+
 }  // namespace detail
 
-// A procedure's handler: the reason for a failed allocation, and `failure`
-// back (made before, so nothing is allocated again); any other exception goes on.
-template <class Result>
-Result AllocationFailure(Result failure) {
-  detail::TakeAllocationFailure();
-  return failure;
+// Runs a procedure's body: its answer, or `failure` where an allocation
+// inside it failed (made before the body runs, so nothing is allocated
+// again); any other exception goes on.
+template <class Result, class Body>
+Result AtEdge(Result failure, Body&& body) {
+  try {
+    const detail::InsideProcedure inside;
+    return std::forward<Body>(body)();
+  } catch (...) {
+    detail::TakeAllocationFailure();
+    return failure;
+  }
 }
 
 // The same for a procedure that answers nothing: its outputs keep what it
 // had written when the allocation failed.
-inline void AllocationFailure() { detail::TakeAllocationFailure(); }
+template <class Body>
+void AtEdge(Body&& body) {
+  try {
+    const detail::InsideProcedure inside;
+    std::forward<Body>(body)();
+  } catch (...) {
+    detail::TakeAllocationFailure();
+  }
+}
 
 }  // namespace WIN32API_Library::platform

@@ -82,33 +82,30 @@ std::u16string ShowDialog(WindowHandle owner, std::u16string_view title, const v
 }  // namespace
 
 std::u16string BrowseForFolder(WindowHandle owner, TextView title,
-                               TextView startFolder, std::uint32_t flags) try {
-  const platform::InsideProcedure inside;
-  SetStartFolder(startFolder);
-  return ShowDialog(owner, title, nullptr, flags, std::u16string(startFolder));
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
+                               TextView startFolder, std::uint32_t flags) {
+  return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
+    SetStartFolder(startFolder);
+    return ShowDialog(owner, title, nullptr, flags, std::u16string(startFolder));
+  });
 }
 
 std::u16string BrowseForFolderFromRoot(WindowHandle owner, TextView title,
                                        std::intptr_t rootItemIdList, std::uint32_t flags,
-                                       TextView startFolder) try {
-  const platform::InsideProcedure inside;
-  SetStartFolder(startFolder);
-  return ShowDialog(owner, title, reinterpret_cast<const void*>(rootItemIdList), flags,
-                    std::u16string(startFolder));
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
+                                       TextView startFolder) {
+  return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
+    SetStartFolder(startFolder);
+    return ShowDialog(owner, title, reinterpret_cast<const void*>(rootItemIdList), flags,
+                      std::u16string(startFolder));
+  });
 }
 
 // The data is the program's, whatever it holds: never read.
 std::int32_t BrowseCallback(WindowHandle dialog, std::uint32_t message, std::intptr_t,
-                            std::intptr_t) try {
-  const platform::InsideProcedure inside;
-  if (message != win32::kBrowseInitialized) return 0;
-  return SelectWhenCreated(dialog, message, StartPathStored());
-} catch (...) {
-  return platform::AllocationFailure(std::int32_t(0));
+                            std::intptr_t) {
+  return platform::AtEdge(std::int32_t(0), [&]() -> std::int32_t {
+    if (message != win32::kBrowseInitialized) return 0;
+    return SelectWhenCreated(dialog, message, StartPathStored());
+  });
 }
 
 }  // namespace WIN32API_Library

@@ -85,39 +85,37 @@ std::u16string MakeShortcut(TextView target, TextView shortcutPath,
                             const std::optional<Value>& iconLocation,
                             const std::optional<Value>& hotkey,
                             const std::optional<Value>& windowStyle,
-                            const std::optional<Value>& description) try {
-  const platform::InsideProcedure inside;
-  if (WriteShortcut(target, shortcutPath,
-                    {workingFolder, iconLocation, hotkey, windowStyle, description})) {
-    return std::u16string(shortcutPath);
-  }
-  const platform::LastErrorKept reason;  // across the message box
-  std::u16string text = kShortcutFailed;
-  text += u"\r\n\r\n";
-  text += shortcutPath;
-  // Its one button is all the answer there is.
-  (void)CurrentOs().MessageBoxW(0, text.c_str(), ProgramName().c_str(), kCriticalIconOkOnly);
-  return {};
-} catch (...) {
-  return platform::AllocationFailure(std::u16string());
+                            const std::optional<Value>& description) {
+  return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
+    if (WriteShortcut(target, shortcutPath,
+                      {workingFolder, iconLocation, hotkey, windowStyle, description})) {
+      return std::u16string(shortcutPath);
+    }
+    const platform::LastErrorKept reason;  // across the message box
+    std::u16string text = kShortcutFailed;
+    text += u"\r\n\r\n";
+    text += shortcutPath;
+    // Its one button is all the answer there is.
+    (void)CurrentOs().MessageBoxW(0, text.c_str(), ProgramName().c_str(), kCriticalIconOkOnly);
+    return {};
+  });
 }
 
 std::int32_t RunCommand(TextView commandLine, std::int32_t windowStyle,
-                        bool waitOnReturn) try {
-  const platform::InsideProcedure inside;
-  const std::shared_ptr<AutomationObject> shell = CurrentOs().CreateAutomationObject(kShellProgId);
-  if (!shell) {
-    throw Error(kCannotCreateObjectError, u"Cannot create the object \"WScript.Shell\"");
-  }
-  AutomationError error;
-  const std::vector<Value> arguments = {Value(commandLine), Value(windowStyle),
-                                        Value::Boolean(waitOnReturn)};
-  if (!shell->Call(u"Run", arguments, false, nullptr, &error)) {
-    throw Error(error.number, error.description);
-  }
-  return 0;  // what Run returns is not used
-} catch (...) {
-  return platform::AllocationFailure(std::int32_t(0));
+                        bool waitOnReturn) {
+  return platform::AtEdge(std::int32_t(0), [&]() -> std::int32_t {
+    const std::shared_ptr<AutomationObject> shell = CurrentOs().CreateAutomationObject(kShellProgId);
+    if (!shell) {
+      throw Error(kCannotCreateObjectError, u"Cannot create the object \"WScript.Shell\"");
+    }
+    AutomationError error;
+    const std::vector<Value> arguments = {Value(commandLine), Value(windowStyle),
+                                          Value::Boolean(waitOnReturn)};
+    if (!shell->Call(u"Run", arguments, false, nullptr, &error)) {
+      throw Error(error.number, error.description);
+    }
+    return 0;  // what Run returns is not used
+  });
 }
 
 }  // namespace WIN32API_Library
