@@ -91,9 +91,10 @@ std::intptr_t OpenFileOrFolder(TextView path, std::uint32_t desiredAccess,
     if ((attributes & win32::kFileAttributeDirectory) != 0) {
       flagsAndAttributes |= win32::kFileFlagBackupSemantics;
     }
-    return CurrentOs().CreateFileW(platform::SystemPath(ownPath).c_str(), desiredAccess, shareMode,
-                                   securityAttributes, creationDisposition, flagsAndAttributes,
-                                   templateFile);
+    const std::optional<std::u16string> asked = platform::SystemPath(ownPath);
+    if (!asked) return platform::kInvalidHandle;
+    return CurrentOs().CreateFileW(asked->c_str(), desiredAccess, shareMode, securityAttributes,
+                                   creationDisposition, flagsAndAttributes, templateFile);
   });
 }
 

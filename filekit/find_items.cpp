@@ -257,10 +257,11 @@ FindHandle FindFirstItem(TextView path, FindData& findData) {
 
     // The wide search: its entries come back under their real names, also those
     // the code page cannot spell, and its pattern is the caller's own.
+    const std::optional<std::u16string> pattern =
+        platform::SystemPath(CollapseDoubledBackslashes(path));
+    if (!pattern) return kNothingFound;
     platform::FindDataW found;
-    const FindHandle handle =
-        CurrentOs().FindFirstFileW(platform::SystemPath(CollapseDoubledBackslashes(path)).c_str(),
-                                   &found);
+    const FindHandle handle = CurrentOs().FindFirstFileW(pattern->c_str(), &found);
     if (handle != kNothingFound) findData = FromSystemRecord(found);
     return handle;
   });

@@ -28,23 +28,6 @@ constexpr std::size_t kReadAnsiBytes = kReadBufferSize - 1;
 using filekit::NumberOfValue;
 using filekit::TextOfValue;
 
-// A name without a drive or server root is a name in the program's folder;
-// none, with the reason left, when the platform cannot tell that folder (the
-// name would otherwise land at the root of the current drive), or when the
-// name is too long for the private-profile calls, which have no long form of
-// a path (under Wine the write would report success and write nothing). A
-// name written in the long form reaches them in its ordinary form, where that
-// names the same place.
-std::optional<std::u16string> ResolvedFileName(std::u16string_view fileName) {
-  std::u16string file(fileName);
-  if (SplitPath(fileName).RootName.empty()) {
-    const std::u16string folder = platform::ProgramFolder();
-    if (folder.empty()) return std::nullopt;
-    file = folder + u"\\" + file;
-  }
-  return platform::OrdinaryPath(file);
-}
-
 // How many bytes the code page spells `text` in; none when it cannot.
 std::optional<std::size_t> AnsiLength(std::u16string_view text) {
   const std::optional<std::string> ansi = CurrentOs().AnsiFromText(text);
@@ -72,9 +55,8 @@ std::u16string CutToAnsiBytes(std::u16string text, std::size_t bytes) {
 }
 
 // Whether the file begins with a UTF-16 byte order mark (FF FE), the form in
-// which the private-profile calls keep every character. Any other file, and
-// one not there yet (which the calls make ANSI), keeps its texts in the ANSI
-// code page. Looking leaves no reason behind.
+// which the private-profile calls keep every character. Any other file keeps
+// its texts in the ANSI code page. Looking leaves no reason behind.
 bool HoldsUtf16(const std::u16string& file) {
   const platform::LastErrorKept kept;
   const platform::UniqueFile opened(CurrentOs().CreateFileW(
@@ -86,6 +68,79 @@ bool HoldsUtf16(const std::u16string& file) {
   std::uint32_t read = 0;
   return CurrentOs().ReadFile(opened.get(), mark, 2, &read) && read == 2 && mark[0] == 0xFF &&
          mark[1] == 0xFE;
+}
+
+// What a settings file is before anything of it is read: a file on a disk,
+// or not there yet (a write makes one, which the calls make ANSI; a read
+// gives the default).
+enum class FileFound { OnADisk, NotThere };
+
+// Looks at the file through a handle that reads nothing (attributes only),
+// so that nothing is read from a device or waited on. Anything but a file on
+// a disk or none is refused, leaving the reason: ERROR_BAD_FILE_TYPE for what
+// is no file on a disk (a pipe, a device by another name), the open's own
+// where it fails otherwise (a folder is refused access). Looking at a file
+// that is taken leaves no reason behind.
+std::optional<FileFound> LookAt(const std::u16string& file) {
+  const std::uint32_t before = CurrentOs().LastError();
+  const platform::UniqueFile opened(CurrentOs().CreateFileW(
+      file.c_str(), win32::kFileReadAttributes,
+      win32::kFileShareRead | win32::kFileShareWrite | win32::kFileShareDelete, 0,
+      win32::kOpenExisting, 0, 0));
+  if (!opened.valid()) {
+    const std::uint32_t reason = CurrentOs().LastError();
+    if (reason != win32::kErrorFileNotFound && reason != win32::kErrorPathNotFound) {
+      return std::nullopt;
+    }
+    platform::SetLastError(before);
+    return FileFound::NotThere;
+  }
+  const std::uint32_t type = CurrentOs().GetFileType(opened.get());
+  if (type == win32::kFileTypeDisk) {
+    platform::SetLastError(before);
+    return FileFound::OnADisk;
+  }
+  // A kind the system fails to tell keeps the reason it gives.
+  if (type != 0 || CurrentOs().LastError() == win32::kErrorSuccess) {
+    platform::SetLastError(win32::kErrorBadFileType);
+  }
+  return std::nullopt;
+}
+
+// A settings file as the private-profile calls take it, and the form its
+// texts are kept in.
+struct SettingsFile {
+  std::u16string path;
+  bool utf16 = false;
+};
+
+// The settings file a name gives. A name without a drive or server root is a
+// name in the program's folder. None, with the reason left, where the
+// platform cannot tell that folder (the name would otherwise land at the root
+// of the current drive); where the name is too long for the calls, which have
+// no long form of a path (under Wine the write would report success and write
+// nothing); where it is written in the long form and its ordinary form would
+// name another place (the calls make every name full as an ordinary path, so
+// \\?\C:\dir\a.ini. would reach a.ini); where the system reads its last name as
+// a device (nul.ini, com1, aux.txt: ERROR_INVALID_NAME); and where it is there
+// but no file on a disk (LookAt). Nothing of it is read before.
+std::optional<SettingsFile> FindSettingsFile(std::u16string_view fileName) {
+  std::u16string file(fileName);
+  if (SplitPath(fileName).RootName.empty()) {
+    const std::u16string folder = platform::ProgramFolder();
+    if (folder.empty()) return std::nullopt;
+    file = folder + u"\\" + file;
+  }
+  std::optional<std::u16string> ordinary = platform::OrdinaryPath(file);
+  if (!ordinary) return std::nullopt;
+  if (platform::DeviceNamedLast(*ordinary)) {
+    platform::SetLastError(win32::kErrorInvalidName);
+    return std::nullopt;
+  }
+  const std::optional<FileFound> found = LookAt(*ordinary);
+  if (!found) return std::nullopt;
+  const bool utf16 = found == FileFound::OnADisk && HoldsUtf16(*ordinary);
+  return SettingsFile{std::move(*ordinary), utf16};
 }
 
 // Whether the file can hold these texts: a UTF-16 file any; an ANSI file
@@ -112,12 +167,12 @@ std::int32_t WriteIniValue(TextView fileName, TextView section,
       platform::SetLastError(win32::kErrorInvalidParameter);
       return 0;
     }
-    const std::optional<std::u16string> file = ResolvedFileName(fileName);
+    const std::optional<SettingsFile> file = FindSettingsFile(fileName);
     const std::u16string ownSection(section), ownKey(key);
     const std::u16string text = std::visit(TextOfValue{}, value.storage());
-    if (!file || !FileCanHold(HoldsUtf16(*file), {ownSection, ownKey, text})) return 0;
+    if (!file || !FileCanHold(file->utf16, {ownSection, ownKey, text})) return 0;
     return CurrentOs().WritePrivateProfileStringW(ownSection.c_str(), ownKey.c_str(), text.c_str(),
-                                                  file->c_str())
+                                                  file->path.c_str())
                ? 1
                : 0;
   });
@@ -132,15 +187,15 @@ std::variant<std::int32_t, std::u16string> ReadIniValue(TextView fileName,
                                                          const Value& fallback, bool asNumber) {
   using Read = std::variant<std::int32_t, std::u16string>;
   return platform::AtEdge(asNumber ? Read(std::int32_t(0)) : Read(std::u16string()), [&]() -> Read {
-    const std::optional<std::u16string> file = ResolvedFileName(fileName);
+    const std::optional<SettingsFile> file = FindSettingsFile(fileName);
     const std::u16string ownSection(section), ownKey(key);
-    const bool utf16 = file && HoldsUtf16(*file);
+    const bool utf16 = file && file->utf16;
     const bool readable = file && FileCanHold(utf16, {ownSection, ownKey});
     if (asNumber) {
       const std::int32_t number = std::visit(NumberOfValue{}, fallback.storage());
       if (!readable) return number;
-      return std::int32_t(
-          CurrentOs().GetPrivateProfileIntW(ownSection.c_str(), ownKey.c_str(), number, file->c_str()));
+      return std::int32_t(CurrentOs().GetPrivateProfileIntW(ownSection.c_str(), ownKey.c_str(),
+                                                            number, file->path.c_str()));
     }
     const std::u16string fallbackText = std::visit(TextOfValue{}, fallback.storage());
     if (!readable) return fallbackText;
@@ -148,7 +203,7 @@ std::variant<std::int32_t, std::u16string> ReadIniValue(TextView fileName,
     // The count copied is not needed: the buffer ends at its first NUL.
     (void)CurrentOs().GetPrivateProfileStringW(ownSection.c_str(), ownKey.c_str(),
                                                fallbackText.c_str(), buffer.data(), kReadBufferSize,
-                                               file->c_str());
+                                               file->path.c_str());
     buffer.resize(buffer.find(u'\0') == std::u16string::npos ? buffer.size() : buffer.find(u'\0'));
     // A full buffer may end between the two halves of a character beyond 16
     // bits (the platform cuts by code units): the whole character is left out.

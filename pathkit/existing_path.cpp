@@ -51,9 +51,14 @@ std::u16string_view CleanForResolver(std::u16string_view s) {
   return s;
 }
 
-// A drive that is not there leaves ERROR_INVALID_DRIVE as the reason.
+// A drive that is not there leaves ERROR_INVALID_DRIVE as the reason; only a
+// letter names one.
 bool DriveIsPresent(char16_t letter) {
   if (letter >= u'a' && letter <= u'z') letter = char16_t(letter - u'a' + u'A');
+  if (letter < u'A' || letter > u'Z') {
+    SetLastError(win32::kErrorInvalidDrive);
+    return false;
+  }
   const std::uint32_t drives = CurrentOs().GetLogicalDrives();
   if (drives == 0) return false;  // its reason stands
   if ((drives >> (letter - u'A') & 1u) != 0) return true;
@@ -83,22 +88,21 @@ bool IsTheRealName(std::u16string_view path, NameCall call, std::u16string_view 
 
 // GetShortPath and GetLongPath, through the wide call: a buffer of 260 code
 // units, and a second call with the size the platform asked for when that did
-// not fit. The answer is what the call wrote, up to its first NUL.
+// not fit. The answer is the text the call says it wrote.
 std::u16string ConvertedPath(std::u16string_view path, NameCall call) {
   const std::u16string cleaned(text::StripBlanks(text::CutAtNul(path)));
   if (cleaned.empty()) {
     SetLastError(win32::kErrorInvalidParameter);
     return {};
   }
-  const std::u16string asked = platform::SystemPath(cleaned);
-  const platform::SizedCallResult result =
+  const std::optional<std::u16string> asked = platform::SystemPath(cleaned);
+  if (!asked) return {};
+  std::optional<std::u16string> answer =
       platform::CallWithRoom(kPathBufferSize, [&](char16_t* buffer, std::uint32_t size) {
-        return (CurrentOs().*call.wide)(asked.c_str(), buffer, size);
-      });
-  if (result.answer == 0) return {};  // the call's reason stands
-  // A name grown since the first call does not fit either: nothing is written.
-  if (!result.Fitted()) SetLastError(win32::kErrorInsufficientBuffer);
-  return platform::CallerPath(BufferToText(result.buffer), cleaned);
+        return (CurrentOs().*call.wide)(asked->c_str(), buffer, size);
+      }).Text();
+  if (!answer) return {};
+  return platform::CallerPath(std::move(*answer), cleaned);
 }
 
 // ShortPathName and LongPathName: the platform's count of bytes in the ANSI
@@ -137,15 +141,26 @@ std::int32_t RawPathName(std::u16string_view path, std::u16string& buffer,
 // path that needs it, or is written in it, the attribute query's answer, as
 // the shell gives it.
 std::uint32_t FolderBits(const std::u16string& path) {
-  if (platform::FormOf(path) != platform::PathForm::Long && platform::SystemPath(path) == path) {
+  const std::optional<std::u16string> asked = platform::SystemPath(path);
+  if (!asked) return 0;
+  if (platform::FormOf(path) != platform::PathForm::Long && *asked == path) {
     return CurrentOs().PathIsDirectoryW(path.c_str());
   }
-  const std::uint32_t attributes = platform::AttributesOf(path);
+  const std::uint32_t attributes = CurrentOs().GetFileAttributesW(asked->c_str());
   return attributes != platform::kInvalidFileAttributes ? attributes & win32::kFileAttributeDirectory
                                                         : 0;
 }
 
 }  // namespace
+
+namespace detail {
+
+bool RootNamesNoDrive(std::u16string_view path) {
+  const bool driveRooted = !GetRootName(path).empty() && GetServerName(path).empty();
+  return driveRooted && GetDriveName(path).empty();
+}
+
+}  // namespace detail
 
 std::u16string BufferToText(TextView text) {
   return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
@@ -254,6 +269,10 @@ std::u16string GetExistingPath(TextView path, bool withTrailingSeparator,
     std::u16string r;
     if (windowHandle != 0) r = detail::ReadSpecialFolderName(windowHandle, s);
 
+    if (detail::RootNamesNoDrive(s)) {
+      SetLastError(win32::kErrorInvalidDrive);
+      return {};
+    }
     const bool driveRooted = !GetRootName(s).empty() && GetServerName(s).empty();
     if (driveRooted && GetDriveName(s) == s) {
       if (DriveIsPresent(s[0])) r = s;

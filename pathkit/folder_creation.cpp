@@ -4,6 +4,8 @@
 
 #include "WIN32API_Library/existing_path.h"
 #include "WIN32API_Library/path_parts.h"
+#include "pathkit/resolver_handover.h"
+#include "pathkit/text_helpers.h"
 #include "platform/allocation_failure.h"
 #include "platform/long_paths.h"
 #include "platform/os.h"
@@ -32,7 +34,13 @@ const std::atomic<bool>& PathUsable = pathUsable;
 
 std::u16string MakeFolder(TextView path) {
   return platform::AtEdge(std::u16string(), [&]() -> std::u16string {
-    if (!GetExistingPath(path, true, 0).empty()) return std::u16string(path);
+    // The long form is taken as written: the resolver, which cleans blanks
+    // at the ends, would find "d" for "\\?\C:\d ".
+    const bool longForm = platform::FormOf(path) == platform::PathForm::Long;
+    const std::u16string_view written = text::CutAtNul(path);
+    const bool exists = longForm ? AttributesOf(written) != platform::kInvalidFileAttributes
+                                 : !GetExistingPath(path, true, 0).empty();
+    if (exists) return std::u16string(path);
 
     // The walk upwards ends where no parent is left to make: an empty parent, or
     // one no shorter than the folder itself (a root that does not exist). The
@@ -41,9 +49,15 @@ std::u16string MakeFolder(TextView path) {
     if (parent.empty() || parent.size() >= path.size()) return {};
     if (MakeFolder(parent).empty()) return {};
 
-    const std::u16string asked = platform::SystemPath(path, platform::kLongestOrdinaryFolder);
-    if (!CurrentOs().CreateDirectoryW(asked.c_str())) return {};
-    return GetExistingPath(path, true, 0);
+    const std::optional<std::u16string> asked =
+        platform::SystemPath(longForm ? written : path, platform::kLongestOrdinaryFolder);
+    if (!asked || !CurrentOs().CreateDirectoryW(asked->c_str())) return {};
+    // The answer is what was made: in the long form the very name written,
+    // else the folder as the resolver finds it.
+    if (!longForm) return GetExistingPath(path, true, 0);
+    std::u16string made(written);
+    if (made.back() != u'\\') made += u'\\';
+    return made;
   });
 }
 
@@ -54,6 +68,11 @@ std::int32_t GetPathKind(TextView path) {
       return 0;
     }
 
+    if (detail::RootNamesNoDrive(path)) {
+      SetLastError(win32::kErrorInvalidDrive);
+      pathUsable = false;
+      return 0;
+    }
     std::u16string full(path);
     if (GetRootName(path).empty()) {
       const std::u16string folder = platform::ProgramFolder();

@@ -115,7 +115,9 @@
   CALL(bool, FindNextFileW, (Handle find, FindDataW* data), (find, data), false)              \
   /* Of the running program: the length written, or `size` when cut to fit. */                \
   CALL(std::uint32_t, GetModuleFileNameW, (char16_t* buffer, std::uint32_t size),             \
-       (buffer, size), 0)
+       (buffer, size), 0)                                                                     \
+  /* An open file's kind: FILE_TYPE_DISK (1), a device, a pipe; 0, no reason, when unknown. */ \
+  CALL(std::uint32_t, GetFileType, (Handle file), (file), 0)
 
 #define TAV_OS_TIME_CALLS(CALL, SURE_CALL)                                                    \
   CALL(bool, FileTimeToSystemTime, (const FileTime* in, SystemTime* out), (in, out), false)    \

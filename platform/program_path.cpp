@@ -7,17 +7,13 @@
 namespace WIN32API_Library::platform {
 
 // Read through the wide call: the path is the program's real name, also where
-// the ANSI code page cannot spell it. The call cuts a path to the buffer and
-// answers the buffer's size without saying what it needs: asked again in the
-// room of the longest path, a path cut even there fails, since a part of a
-// path names another place.
+// the ANSI code page cannot spell it. A path cut even in the room of the
+// longest path fails, since a part of a path names another place.
 std::u16string ProgramPath() {
-  return CallWithRoom(260,
-                      [](char16_t* buffer, std::uint32_t size) {
-                        const std::uint32_t written = CurrentOs().GetModuleFileNameW(buffer, size);
-                        const bool cut = written == size && size < kLongestTextWithNul;
-                        return cut ? kLongestTextWithNul : written;
-                      })
+  return CallWithRoomCutting(260,
+                             [](char16_t* buffer, std::uint32_t size) {
+                               return CurrentOs().GetModuleFileNameW(buffer, size);
+                             })
       .Text()
       .value_or(std::u16string());
 }

@@ -35,6 +35,7 @@ inline constexpr std::uint32_t kFileFlagBackupSemantics = 0x02000000u;
 inline constexpr std::uint32_t kFileFlagOpenReparsePoint = 0x00200000u;
 inline constexpr std::uint32_t kFileBegin = 0;
 inline constexpr std::uint32_t kDriveFixed = 3;
+inline constexpr std::uint32_t kFileTypeDisk = 1;
 inline constexpr int kCompareEqual = 2;  // CSTR_EQUAL
 
 // The network enumeration.
@@ -71,6 +72,7 @@ inline constexpr std::uint32_t kErrorInvalidName = 123;
 inline constexpr std::uint32_t kErrorModuleNotFound = 126;
 inline constexpr std::uint32_t kErrorProcedureNotFound = 127;
 inline constexpr std::uint32_t kErrorAlreadyExists = 183;
+inline constexpr std::uint32_t kErrorBadFileType = 222;
 inline constexpr std::uint32_t kErrorNoMoreItems = 259;
 inline constexpr std::uint32_t kErrorDirectory = 267;
 inline constexpr std::uint32_t kErrorNoUnicodeTranslation = 1113;

@@ -99,7 +99,13 @@ std::u16string FullPathOf(std::u16string_view path, std::u16string_view current,
                           const std::map<char16_t, std::u16string>& driveFolders) {
   std::u16string root;
   std::u16string_view rest;
-  switch (FormOf(path)) {
+  const PathForm form = FormOf(path);
+  if (form != PathForm::Long && form != PathForm::LocalDevice) {
+    if (const std::optional<std::u16string_view> device = DeviceNamedLast(path)) {
+      return u"\\\\.\\" + std::u16string(*device);
+    }
+  }
+  switch (form) {
     case PathForm::Long:
       return std::u16string(path);
     case PathForm::Relative:
@@ -354,7 +360,10 @@ std::uint32_t ScriptedOs::PathIsDirectoryW(const char16_t* p) {
 }
 
 std::uint32_t ScriptedOs::GetFullPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) {
-  if (currentFolder.empty()) return RefusingOs::GetFullPathNameW(p, b, s);
+  const PathForm form = FormOf(p);
+  const bool needsCurrentFolder = form == PathForm::Relative ||
+                                  form == PathForm::DriveRelative || form == PathForm::Rooted;
+  if (currentFolder.empty() && needsCurrentFolder) return RefusingOs::GetFullPathNameW(p, b, s);
   const std::u16string full = standin::FullPathOf(p, currentFolder, driveFolders);
   if (full.size() >= s) return std::uint32_t(full.size() + 1);
   std::copy(full.begin(), full.end(), b);

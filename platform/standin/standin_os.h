@@ -439,8 +439,15 @@ class ScriptedOs : public RefusingOs {
   // The attributes of `attributes`, with no times and no size.
   bool GetFileAttributesExW(const char16_t* p, FileAttributeData* d) override;
   std::uint32_t PathIsDirectoryW(const char16_t* p) override;
-  // The full path as Windows makes it (standin::FullPathOf).
+  // The full path as Windows makes it (standin::FullPathOf); a path that
+  // needs the current folder is refused while none is scripted.
   std::uint32_t GetFullPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override;
+  // No file of a scripted machine has contents: every open finds nothing
+  // (ERROR_FILE_NOT_FOUND).
+  Handle CreateFileW(const char16_t*, std::uint32_t, std::uint32_t, std::intptr_t, std::uint32_t,
+                     std::uint32_t, Handle) override {
+    return NotFound(kInvalidHandle);
+  }
   std::uint32_t GetModuleFileNameW(char16_t* b, std::uint32_t n) override;
   std::uint64_t GetTickCount64() override { return ticks_ += 10; }
   bool SHGetSpecialFolderPathW(WindowHandle, char16_t* b, int f, bool) override;
@@ -477,7 +484,8 @@ std::uint32_t AnswerModuleFileName(std::u16string_view path, char16_t* buffer, s
 // drives: below the current folder, the drive's or the current drive's root
 // as the form says, "/" read as "\", empty names and "." dropped, ".." taking
 // away the name before it but never the root (a drive, a server and share, or
-// a device prefix); a path in the long form as written.
+// a device prefix); a path whose last name the system reads as a device as
+// that device (\\.\nul for C:\dir\nul.ini); a path in the long form as written.
 std::u16string FullPathOf(std::u16string_view path, std::u16string_view current,
                           const std::map<char16_t, std::u16string>& driveFolders);
 }  // namespace standin

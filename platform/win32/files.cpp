@@ -439,6 +439,15 @@ std::uint32_t Win32Os::GetModuleFileNameW(char16_t* buffer, std::uint32_t size) 
   return ::GetModuleFileNameW(nullptr, Wide(buffer), size);
 }
 
+// A kind that cannot be told (FILE_TYPE_UNKNOWN) is no failure unless the
+// call leaves a reason.
+static_assert(values::kFileTypeDisk == FILE_TYPE_DISK &&
+              values::kErrorBadFileType == ERROR_BAD_FILE_TYPE);
+std::uint32_t Win32Os::GetFileType(Handle file) {
+  ::SetLastError(ERROR_SUCCESS);
+  return ::GetFileType(ToWin(file));
+}
+
 // ---- Time -----------------------------------------------------------------
 
 bool Win32Os::FileTimeToSystemTime(const FileTime* in, SystemTime* out) {

@@ -38,7 +38,10 @@ class ProfileMachine : public ScriptedOs {
     std::int32_t number = 0;
     std::uint32_t size = 0;
   };
-  ProfileMachine() { moduleFileName = uR"(C:\prog\tool.exe)"; }
+  ProfileMachine() {
+    moduleFileName = uR"(C:\prog\tool.exe)";
+    currentFolder = uR"(C:\work)";
+  }
 
   bool WritePrivateProfileStringW(const char16_t* s, const char16_t* k, const char16_t* v,
                                   const char16_t* f) override {
@@ -275,6 +278,127 @@ TEST(SettingsFiles, EveryKindOfValueIsWrittenAsText) {
     ReadIniValue(u"a.ini", u"section", u"key", c.value, false);
     EXPECT_EQ(machine.reads.at(0).text, c.text);
     EXPECT_EQ(machine.reads.at(0).size, 255u);
+  }
+}
+
+// The calls of the platform a settings procedure made that reach a file: its
+// open, its kind, a read of its bytes, the profile calls.
+std::vector<std::string> FileCalls(const RecordingOs& os) {
+  std::vector<std::string> out;
+  for (const platform::RecordedCall& c : os.calls()) {
+    if (c.function == "CreateFileW" || c.function == "GetFileType" || c.function == "ReadFile" ||
+        c.function.find("PrivateProfile") != std::string::npos) {
+      out.push_back(c.function);
+    }
+  }
+  return out;
+}
+
+// A name the system reads as a device (the last name, with or without an
+// extension, in any letter case, wherever its folder) is no settings file:
+// refused with ERROR_INVALID_NAME before anything is opened, read or written,
+// so no serial port or console is waited on. So is a name in the long form
+// whose ordinary form, the only one the profile calls take, names another
+// place (they would make \\?\C:\dir\a.ini. into C:\dir\a.ini).
+TEST(SettingsFiles, NoDeviceIsOpenedAndNoOtherFileReached) {
+  const std::u16string kDevices[] = {
+      u"nul.ini", u"NUL", u"Con.ini", u"con", u"aux", u"AUX.txt", u"prn.ini", u"com1.ini",
+      u"COM9", u"cOm5.cfg", u"lpt1.ini", u"Lpt3", u"com\u00B9.ini", u"nul .ini", u"conin$",
+      u"CONOUT$.ini", u"aux.a.b",
+  };
+  const std::u16string kFolders[] = {u"", u"C:\\dir\\", u"\\\\?\\C:\\dir\\",
+                                     u"\\\\srv\\share\\", u"sub\\"};
+  std::vector<std::u16string> refused;
+  for (const std::u16string& folder : kFolders) {
+    for (const std::u16string& device : kDevices) refused.push_back(folder + device);
+  }
+  for (const char16_t* elsewhere : {u"\\\\?\\C:\\dir\\a.ini.", u"\\\\?\\C:\\dir\\a.ini ",
+                                    u"\\\\?\\C:\\dir\\..\\a.ini", u"\\\\?\\C:\\dir\\\\a.ini",
+                                    u"\\\\?\\C:\\dir.\\a.ini", u"\\\\?\\x.ini"}) {
+    refused.emplace_back(elsewhere);
+  }
+  for (const std::u16string& file : refused) {
+    SCOPED_TRACE(Printable(file));
+    ProfileMachine machine;
+    RecordingOs os(machine);
+    ScopedOs use(os);
+    os.SetLastError(0);
+    EXPECT_EQ(WriteIniValue(file, u"s", u"k", u"v"), 0);
+    EXPECT_EQ(os.LastError(), win32::kErrorInvalidName);
+    EXPECT_EQ(ReadIniValue(file, u"s", u"k", 7, true), Read(7));
+    EXPECT_EQ(ReadIniValue(file, u"s", u"k", u"dflt", false), Read(u"dflt"));
+    EXPECT_EQ(FileCalls(os), std::vector<std::string>{});
+  }
+}
+
+// A settings file that is there is first opened for its attributes alone,
+// which reads nothing from it, and taken only when it is a file on a disk: a
+// pipe, a device reached under another name, something whose kind the system
+// cannot tell is refused (ERROR_BAD_FILE_TYPE), a folder with the open's own
+// reason, and nothing of it is read or written.
+TEST(SettingsFiles, OnlyAFileOnADiskIsReadOrWritten) {
+  struct Opening : ProfileMachine {
+    std::uint32_t type = 1;     // FILE_TYPE_DISK
+    std::uint32_t refusal = 0;  // the open's reason, 0 for an open that succeeds
+    platform::Handle CreateFileW(const char16_t*, std::uint32_t access, std::uint32_t,
+                                 std::intptr_t, std::uint32_t, std::uint32_t,
+                                 platform::Handle) override {
+      accesses.push_back(access);
+      if (refusal != 0) {
+        SetLastError(refusal);
+        return platform::kInvalidHandle;
+      }
+      return 100;
+    }
+    std::uint32_t GetFileType(platform::Handle) override {
+      SetLastError(0);
+      return type;
+    }
+    bool CloseHandle(platform::Handle) override { return true; }
+    std::vector<std::uint32_t> accesses;
+  };
+  const struct {
+    const char* what;
+    const char16_t* file;
+    std::uint32_t type, refusal;
+    std::optional<Fault> fault;
+    std::uint32_t reason;  // 0: taken
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"a file on a disk", u"C:\\dir\\a.ini", 1, 0, std::nullopt, 0,
+       {"CreateFileW", "GetFileType", "CreateFileW", "ReadFile", "WritePrivateProfileStringW"}},
+      {"not there yet", u"C:\\dir\\a.ini", 1, win32::kErrorFileNotFound, std::nullopt, 0,
+       {"CreateFileW", "WritePrivateProfileStringW"}},
+      {"in a folder not there", u"C:\\no\\a.ini", 1, win32::kErrorPathNotFound, std::nullopt, 0,
+       {"CreateFileW", "WritePrivateProfileStringW"}},
+      {"a pipe", u"\\\\.\\pipe\\settings", 3, 0, std::nullopt, win32::kErrorBadFileType,
+       {"CreateFileW", "GetFileType"}},
+      {"a device under another name", u"C:\\dir\\a.ini", 2, 0, std::nullopt,
+       win32::kErrorBadFileType, {"CreateFileW", "GetFileType"}},
+      {"a kind the system cannot tell", u"C:\\dir\\a.ini", 0, 0, std::nullopt,
+       win32::kErrorBadFileType, {"CreateFileW", "GetFileType"}},
+      {"a kind the system fails to tell", u"C:\\dir\\a.ini", 1, 0,
+       Fault{"GetFileType", -1, {}, win32::kErrorAccessDenied}, win32::kErrorAccessDenied,
+       {"CreateFileW", "GetFileType"}},
+      {"a folder", u"C:\\dir", 1, win32::kErrorAccessDenied, std::nullopt,
+       win32::kErrorAccessDenied, {"CreateFileW"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Opening machine;
+    machine.type = c.type;
+    machine.refusal = c.refusal;
+    RecordingOs os(machine);
+    if (c.fault) os.AddFault(*c.fault);
+    ScopedOs use(os);
+    os.SetLastError(0xDEAD);
+    EXPECT_EQ(WriteIniValue(c.file, u"s", u"k", u"v"), c.reason == 0 ? 1 : 0);
+    EXPECT_EQ(os.LastError(), c.reason == 0 ? 0xDEADu : c.reason);
+    EXPECT_EQ(FileCalls(os), c.calls);
+    ASSERT_FALSE(machine.accesses.empty());
+    EXPECT_EQ(machine.accesses[0], win32::kFileReadAttributes) << "the first open reads nothing";
+    EXPECT_EQ(ReadIniValue(c.file, u"s", u"k", u"dflt", false), Read(u"dflt"));
+    EXPECT_EQ(machine.reads.size(), c.reason == 0 ? 1u : 0u);
   }
 }
 

@@ -72,6 +72,7 @@ Calls SizesOf(const RecordingOs& os, const char* function) {
 class Resolver : public ::testing::Test {
  protected:
   Resolver() {
+    machine.currentFolder = u"C:\\work";
     machine.driveMask = Drive('A') | Drive('C') | Drive('D') | Drive('Z');
     machine.folders.insert("C:");
     AddDrivePath(R"(C:\dir)", R"(C:\dir)", R"(C:\dir)", true);
@@ -148,10 +149,8 @@ TEST_F(Resolver, CleaningReachesTheSamePath) {
       {uR"( " C:\dir\ " )", false, 0, uR"(C:\dir)", 0, dirCalls},
       {uR"(C:\dir\ \ )", false, 0, uR"(C:\dir)", 0, dirCalls},
       {uR"(C:\dir/\/)", false, 0, uR"(C:\dir)", 0, dirCalls},
-      // A lone leading quote stays and makes the path one that is not found:
-      // read as a relative path, it is measured by its full form first.
-      {uR"("C:\dir)", false, 0, u"", win32::kErrorFileNotFound,
-       Calls{R"(GetFullPathNameW("C:\dir, 8))", R"(GetShortPathNameW("C:\dir, 260))"}},
+      // A lone leading quote stays, and its root "C: names no drive.
+      {uR"("C:\dir)", false, 0, u"", win32::kErrorInvalidDrive, Calls{}},
       {uR"(C:\dir")", false, 0, u"", win32::kErrorFileNotFound,
        Calls{R"(GetShortPathNameW(C:\dir", 260))"}},
   });
@@ -193,7 +192,8 @@ TEST_F(Resolver, BareDriveIsTestedByTheDriveMask) {
       // A drive that is a folder gets its separator. The bare drive is the
       // drive's current folder, measured by its full form.
       {u"C:", true, 0, uR"(C:\)", 0,
-       Calls{"GetLogicalDrives()", "GetFullPathNameW(C:, 3)", "PathIsDirectoryW(C:)"}},
+       Calls{"GetLogicalDrives()", "GetFullPathNameW(C:, 3)", "GetFullPathNameW(C:, 9)",
+             "PathIsDirectoryW(C:)"}},
   });
 }
 
@@ -522,16 +522,33 @@ TEST(ConvertedPath, FailuresGiveNothingAndTheirReason) {
   }
 }
 
-TEST(ConvertedPath, WhatTheSecondCallWroteIsTheAnswer) {
+// The answer is the text the call says it wrote, as every text call is read:
+// a call that never says its text fitted gives nothing, whatever its buffer
+// holds, and one that counts fewer units than it wrote gives those.
+TEST(ConvertedPath, TheAnswerIsWhatTheCallSaysItWrote) {
+  const struct {
+    const char* what;
+    ScriptedOs::Name answer;
+    std::u16string want;
+    std::uint32_t reason;
+    Calls sizes;
+  } cases[] = {
+      {"claims 300 units every time, writes a short name", {"C:\\X~1", 300}, u"",
+       win32::kErrorInsufficientBuffer, {"260", "300"}},
+      {"counts 3 units of the 6 it wrote", {"C:\\X~1", 3}, u"C:\\", kNoReasonLeft, {"260"}},
+  };
   for (const Twin& twin : kTwins) {
-    SCOPED_TRACE(twin.name);
-    ScriptedOs machine;
-    // The platform claims 300 units every time, but writes a short name.
-    (machine.*twin.names)["C:\\x"] = {"C:\\X~1", 300};
-    RecordingOs os(machine);
-    ScopedOs use(os);
-    EXPECT_EQ(twin.text(u"C:\\x"), u"C:\\X~1");
-    EXPECT_EQ(SizesOf(os, twin.wideCall), (Calls{"260", "300"}));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(twin.name) + ": " + c.what);
+      ScriptedOs machine;
+      (machine.*twin.names)["C:\\x"] = c.answer;
+      RecordingOs os(machine);
+      ScopedOs use(os);
+      os.SetLastError(kNoReasonLeft);
+      EXPECT_EQ(Printable(twin.text(u"C:\\x")), Printable(c.want));
+      EXPECT_EQ(os.LastError(), c.reason);
+      EXPECT_EQ(SizesOf(os, twin.wideCall), c.sizes);
+    }
   }
 }
 
@@ -600,6 +617,7 @@ TEST(RawPathName, PathGoesToThePlatformUnchanged) {
   for (const Twin& twin : kTwins) {
     SCOPED_TRACE(twin.name);
     ScriptedOs machine;
+    machine.currentFolder = u"C:\\work";  // "  C:\\x  " is a relative path
     (machine.*twin.names)["  C:\\x  "] = Answer("C:\\X");
     RecordingOs os(machine);
     ScopedOs use(os);
@@ -725,8 +743,9 @@ TEST(IsFolder, AsksAboutThePathUnchangedAndTellsWhyNot) {
        {"PathIsDirectoryW(" + Utf8(u"C:\\\uCE74\uD398") + ")"}},
       // A leading blank makes it a relative path, measured by its full form.
       {u" C:\\dir ", std::nullopt, false, win32::kErrorFileNotFound,
-       {R"(GetFullPathNameW( C:\dir , 9))", R"(PathIsDirectoryW( C:\dir ))",
-        R"(GetFullPathNameW( C:\dir , 9))", R"(GetFileAttributesW( C:\dir ))"}},
+       {R"(GetFullPathNameW( C:\dir , 9))", R"(GetFullPathNameW( C:\dir , 17))",
+        R"(PathIsDirectoryW( C:\dir ))", R"(GetFullPathNameW( C:\dir , 9))",
+        R"(GetFullPathNameW( C:\dir , 17))", R"(GetFileAttributesW( C:\dir ))"}},
       {u"C:\\dir\\", std::nullopt, false, win32::kErrorFileNotFound,
        {R"(PathIsDirectoryW(C:\dir\))", R"(GetFileAttributesW(C:\dir\))"}},
       // A file is there but is no folder.
@@ -740,6 +759,7 @@ TEST(IsFolder, AsksAboutThePathUnchangedAndTellsWhyNot) {
   for (const auto& c : cases) {
     SCOPED_TRACE(Printable(c.path));
     ScriptedOs machine;
+    machine.currentFolder = u"C:\\work";
     machine.folders.insert("C:\\dir");
     machine.folders.insert(Utf8(u"C:\\\uCE74\uD398"));
     machine.attributes["C:\\a.txt"] = kFileAttributes;

@@ -81,9 +81,11 @@ struct Row {
   const char* what;
   std::u16string written;
   std::size_t longest;
-  std::u16string system;                      // what a call with a long form gets
-  std::optional<std::u16string> ordinary;     // what a call without one gets; none: refused
-  bool over;                                  // whether the full form is over the limit
+  std::optional<std::u16string> system;    // what a call with a long form gets; none: refused
+  std::optional<std::u16string> ordinary;  // what a call without one gets; none: refused
+  bool over;                               // whether the full form is over the limit
+  // Why a call without a long form is refused (and one with it, where it is).
+  std::uint32_t reason = win32::kErrorFilenameExceedsRange;
 };
 
 std::vector<Row> Rows() {
@@ -106,6 +108,9 @@ std::vector<Row> Rows() {
   over("relative with \".\", 260 in full", u".\\" + Run(160), P, longC + Run(160));
   fits("relative folder, 247 in full", Run(147), F);
   over("relative folder, 248 in full", Run(148), F, longC + Run(148));
+  // A full form longer than any path cannot be made: refused, never handed
+  // on as written.
+  rows.push_back({"relative, 33,000 units", Run(33000), P, std::nullopt, std::nullopt, true});
   // Drive-relative: below that drive's current folder.
   fits("this drive, 259 in full", u"C:" + Run(159), P);
   over("this drive, 260 in full", u"C:" + Run(160), P, longC + Run(160));
@@ -121,9 +126,19 @@ std::vector<Row> Rows() {
   over("drive, 260", u"C:\\" + Run(257), P, u"\\\\?\\C:\\" + Run(257));
   fits("drive with \"/\", 259", u"C:/d/" + Run(254), P);
   over("drive with \"/\", 260", u"C:/d/" + Run(255), P, u"\\\\?\\C:\\d\\" + Run(255));
-  fits("drive, 267 written but 253 in full", u"C:\\" + Run(10, u'a') + u"\\..\\" + Run(250), P);
+  // Written longer than a call takes, shorter in full: the full form, which
+  // the system would make of it, so no call meets the long text.
+  const std::u16string shortInFull = u"C:\\" + Run(250);
+  rows.push_back({"drive, 267 written but 253 in full",
+                  u"C:\\" + Run(10, u'a') + u"\\..\\" + Run(250), P, shortInFull, shortInFull,
+                  false});
+  rows.push_back({"drive, 1,037 written, a device in full",
+                  u"C:\\" + Run(1030, u'x') + u"\\nul", P, u"\\\\.\\nul", u"\\\\.\\nul", false});
   fits("drive folder, 247", u"C:\\" + Run(244), F);
   over("drive folder, 248", u"C:\\" + Run(245), F, u"\\\\?\\C:\\" + Run(245));
+  // A short path that names a device goes as written: that is what the
+  // caller's ordinary path names.
+  fits("drive, a device's name", u"C:\\dir\\nul.ini", P);
   // UNC.
   fits("UNC, 259", u"\\\\srv\\share\\" + Run(247), P);
   over("UNC, 260", u"\\\\srv\\share\\" + Run(248), P, u"\\\\?\\UNC\\srv\\share\\" + Run(248));
@@ -138,38 +153,120 @@ std::vector<Row> Rows() {
   over("device, 260", u"\\\\.\\C:\\" + Run(253), P, u"\\\\?\\C:\\" + Run(253));
   over("\"//?/\", 260", u"//?/C:/" + Run(253), P, u"\\\\?\\C:\\" + Run(253));
   // The long form is taken as written, at any length; a call without it gets
-  // the ordinary form where that names the same place, and a short path is
-  // never refused.
-  rows.push_back({"long form, 307", u"\\\\?\\C:\\" + Run(300), P, u"\\\\?\\C:\\" + Run(300),
-                  std::nullopt, false});
-  rows.push_back({"long form, short", u"\\\\?\\C:\\dir\\a.ini", P, u"\\\\?\\C:\\dir\\a.ini",
-                  u"C:\\dir\\a.ini", false});
-  rows.push_back({"long form of UNC, short", u"\\\\?\\UNC\\srv\\share\\a.ini", P,
-                  u"\\\\?\\UNC\\srv\\share\\a.ini", u"\\\\srv\\share\\a.ini", false});
-  rows.push_back({"long form, short, no drive", u"\\\\?\\x.ini", P, u"\\\\?\\x.ini",
-                  u"\\\\?\\x.ini", false});
-  rows.push_back({"long form, short, with \"..\" as a name", u"\\\\?\\C:\\a\\..\\b.ini", P,
-                  u"\\\\?\\C:\\a\\..\\b.ini", u"\\\\?\\C:\\a\\..\\b.ini", false});
-  rows.push_back({"long form of 259 in its ordinary form", u"\\\\?\\C:\\" + Run(256), P,
-                  u"\\\\?\\C:\\" + Run(256), u"C:\\" + Run(256), false});
+  // the ordinary form only where the system makes that back into the same
+  // path, and a short path is never refused.
+  const auto longForm = [&](const char* what, std::u16string written,
+                            std::optional<std::u16string> ordinary,
+                            std::uint32_t reason = win32::kErrorInvalidName) {
+    rows.push_back({what, written, P, written, ordinary, false, reason});
+  };
+  longForm("long form, 307", u"\\\\?\\C:\\" + Run(300), std::nullopt,
+           win32::kErrorFilenameExceedsRange);
+  longForm("long form, short", u"\\\\?\\C:\\dir\\a.ini", u"C:\\dir\\a.ini");
+  longForm("long form of UNC, short", u"\\\\?\\UNC\\srv\\share\\a.ini",
+           u"\\\\srv\\share\\a.ini");
+  longForm("long form of 259 in its ordinary form", u"\\\\?\\C:\\" + Run(256),
+           u"C:\\" + Run(256));
+  longForm("long form of a folder", u"\\\\?\\C:\\dir\\", u"C:\\dir\\");
+  // Where the ordinary form would name another place: refused.
+  longForm("long form, no drive", u"\\\\?\\x.ini", std::nullopt);
+  longForm("long form, a drive named by a digit", u"\\\\?\\1:\\a.ini", std::nullopt);
+  longForm("long form, \"..\" as a name", u"\\\\?\\C:\\a\\..\\b.ini", std::nullopt);
+  longForm("long form, \".\" as a name", u"\\\\?\\C:\\a\\.\\b.ini", std::nullopt);
+  longForm("long form, an empty name", u"\\\\?\\C:\\a\\\\b.ini", std::nullopt);
+  longForm("long form, \"/\" in a name", u"\\\\?\\C:\\a/b.ini", std::nullopt);
+  longForm("long form, a trailing dot", u"\\\\?\\C:\\dir\\a.ini.", std::nullopt);
+  longForm("long form, a trailing blank", u"\\\\?\\C:\\dir\\a.ini ", std::nullopt);
+  longForm("long form, a folder's trailing dot", u"\\\\?\\C:\\dir.\\a.ini", std::nullopt);
+  longForm("long form, a folder's trailing blank", u"\\\\?\\UNC\\srv\\share \\a.ini",
+           std::nullopt);
   return rows;
+}
+
+// The names the system reads as devices, with or without an extension, in
+// any letter case, and names that only look like them.
+TEST(LongPaths, DeviceNamesKeepTheLongForm) {
+  Machine machine;
+  ScopedOs use(machine);
+  const std::u16string kDevices[] = {
+      u"nul", u"NUL", u"Nul.ini", u"con", u"CON.txt", u"cOn.a.b", u"aux", u"AUX.ini", u"prn",
+      u"Prn.log", u"com1", u"COM1.ini", u"com9.x", u"com0", u"lpt1", u"LPT1.ini", u"Lpt9.txt",
+      u"lpt0.ini", u"com\u00B9", u"COM\u00B2.ini", u"lpt\u00B3.txt", u"conin$", u"CONOUT$.txt",
+      u"nul .ini", u"aux  .ini", u"nul.", u"com1:stream",
+  };
+  for (const std::u16string& name : kDevices) {
+    const std::u16string longForm = u"\\\\?\\C:\\dir\\" + name;
+    SCOPED_TRACE(Printable(longForm));
+    EXPECT_TRUE(platform::DeviceNamedLast(name).has_value());
+    EXPECT_TRUE(platform::DeviceNamedLast(u"C:\\dir\\" + name).has_value());
+    machine.SetLastError(kNoReasonLeft);
+    EXPECT_FALSE(platform::OrdinaryPath(longForm).has_value());
+    EXPECT_EQ(machine.LastError(), win32::kErrorInvalidName);
+    EXPECT_EQ(Printable(platform::SystemPath(longForm).value_or(u"(none)")), Printable(longForm));
+    // An answer of the system keeps it too.
+    EXPECT_EQ(Printable(platform::CallerPath(longForm, u"C:\\dir\\x")), Printable(longForm));
+  }
+  const std::u16string kNotDevices[] = {
+      u"nul1", u"nulx.ini", u"xnul.ini", u"con_.ini", u"lpt.ini", u"comA", u"com10.ini",
+      u"auxiliary", u"com\u2074", u" nul", u"conin", u"dir\\nul\\a.ini",
+  };
+  for (const std::u16string& name : kNotDevices) {
+    const std::u16string longForm = u"\\\\?\\C:\\dir\\" + name;
+    SCOPED_TRACE(Printable(longForm));
+    EXPECT_FALSE(platform::DeviceNamedLast(name).has_value());
+    EXPECT_EQ(Printable(platform::OrdinaryPath(longForm).value_or(u"(none)")),
+              Printable(u"C:\\dir\\" + name));
+  }
+  EXPECT_EQ(Printable(std::u16string(*platform::DeviceNamedLast(u"C:\\dir\\Com1 .ini"))),
+            Printable(u"Com1"));
+}
+
+// Anything else the full-path call rewrites, which no rule of the text
+// foresees, keeps the long form too: the ordinary form is handed over only
+// where the system gives it back unchanged, and the call that asks fails
+// with its reason.
+TEST(LongPaths, WhatTheFullPathCallRewritesKeepsTheLongForm) {
+  struct Rewriting : Machine {
+    std::uint32_t GetFullPathNameW(const char16_t* p, char16_t* b, std::uint32_t s) override {
+      std::u16string full = p;
+      if (full.ends_with(u"~")) full.pop_back();  // a rule of this system's own
+      if (full.size() >= s) return std::uint32_t(full.size() + 1);
+      std::copy(full.begin(), full.end(), b);
+      b[full.size()] = 0;
+      return std::uint32_t(full.size());
+    }
+  } machine;
+  ScopedOs use(machine);
+  EXPECT_FALSE(platform::OrdinaryPath(u"\\\\?\\C:\\dir\\a~").has_value());
+  EXPECT_EQ(machine.LastError(), win32::kErrorInvalidName);
+  EXPECT_EQ(Printable(platform::CallerPath(u"\\\\?\\C:\\dir\\a~", u"C:\\x")),
+            Printable(u"\\\\?\\C:\\dir\\a~"));
+  EXPECT_EQ(Printable(platform::OrdinaryPath(u"\\\\?\\C:\\dir\\a").value_or(u"(none)")),
+            Printable(u"C:\\dir\\a"));
+
+  platform::RecordingOs failing(machine);
+  failing.AddFault({"GetFullPathNameW", 0});
+  ScopedOs useFailing(failing);
+  EXPECT_FALSE(platform::OrdinaryPath(u"\\\\?\\C:\\dir\\a").has_value());
+  EXPECT_EQ(failing.LastError(), platform::kInjectedFailure);
 }
 
 TEST(LongPaths, EveryFormReachesItsLongFormWhenItsFullFormIsOver) {
   Machine machine;
   ScopedOs use(machine);
   for (const Row& row : Rows()) {
-    SCOPED_TRACE(std::string(row.what) + ": " + Printable(row.written));
-    EXPECT_EQ(Printable(platform::SystemPath(row.written, row.longest)), Printable(row.system));
+    SCOPED_TRACE(std::string(row.what) + ": " + Printable(row.written.substr(0, 300)));
+    machine.SetLastError(kNoReasonLeft);
+    const std::optional<std::u16string> system = platform::SystemPath(row.written, row.longest);
+    EXPECT_EQ(Printable(system.value_or(u"(none)")), Printable(row.system.value_or(u"(none)")));
+    if (!system) {
+      EXPECT_EQ(machine.LastError(), row.reason);
+    }
     machine.SetLastError(kNoReasonLeft);
     const std::optional<std::u16string> ordinary = platform::OrdinaryPath(row.written, row.longest);
-    EXPECT_EQ(ordinary.has_value(), row.ordinary.has_value());
-    if (ordinary && row.ordinary) {
-      EXPECT_EQ(Printable(*ordinary), Printable(*row.ordinary));
-      EXPECT_EQ(machine.LastError(), kNoReasonLeft) << "measuring leaves no reason";
-    } else if (!ordinary) {
-      EXPECT_EQ(machine.LastError(), win32::kErrorFilenameExceedsRange);
-    }
+    EXPECT_EQ(Printable(ordinary.value_or(u"(none)")), Printable(row.ordinary.value_or(u"(none)")));
+    EXPECT_EQ(machine.LastError(), ordinary ? kNoReasonLeft : row.reason)
+        << "measuring leaves no reason; a refusal its own";
   }
 }
 
@@ -179,7 +276,7 @@ TEST(LongPaths, EveryFormReachesItsLongFormWhenItsFullFormIsOver) {
 TEST(LongPaths, TheLengthRuleTakesWhatTheLibraryHandsOver) {
   Machine machine;
   for (const Row& row : Rows()) {
-    SCOPED_TRACE(std::string(row.what) + ": " + Printable(row.written));
+    SCOPED_TRACE(std::string(row.what) + ": " + Printable(row.written.substr(0, 300)));
     WindowsLengthRulesOs windows(machine);
     const bool folder = row.longest == platform::kLongestOrdinaryFolder;
     const auto longFormCall = [&](const std::u16string& path) {
@@ -194,19 +291,25 @@ TEST(LongPaths, TheLengthRuleTakesWhatTheLibraryHandsOver) {
         EXPECT_EQ(windows.LastError(), win32::kErrorFilenameExceedsRange);
       }
     }
+    // What the library hands over is taken: a call without the long form
+    // never gets it.
     const int before = windows.refusals();
     {
       ScopedOs use(machine);
-      (void)longFormCall(platform::SystemPath(row.written, row.longest));
+      if (const auto system = platform::SystemPath(row.written, row.longest)) {
+        (void)longFormCall(*system);
+      }
+      if (const auto ordinary = platform::OrdinaryPath(row.written, row.longest)) {
+        (void)windows.PathIsDirectoryW(ordinary->c_str());
+      }
     }
-    if (row.ordinary) (void)windows.PathIsDirectoryW(row.ordinary->c_str());
-    EXPECT_EQ(windows.refusals(), before + (row.ordinary && row.ordinary->starts_with(u"\\\\?\\")))
-        << "what the library hands over (a short path in the long form goes as written to a "
-           "call without it only where no ordinary form names the same place)";
+    EXPECT_EQ(windows.refusals(), before);
   }
 }
 
 TEST(LongPaths, AnswersGoBackInTheFormTheCallerWrote) {
+  Machine machine;
+  ScopedOs use(machine);
   const struct {
     std::u16string answer, asked, want;
   } cases[] = {
@@ -216,6 +319,11 @@ TEST(LongPaths, AnswersGoBackInTheFormTheCallerWrote) {
       {u"\\\\?\\C:\\a", u"\\\\.\\C:\\a", u"\\\\.\\C:\\a"},
       {u"\\\\?\\C:\\a", u"\\\\?\\C:\\a", u"\\\\?\\C:\\a"},
       {u"C:\\a", u"C:\\a", u"C:\\a"},
+      // An answer whose ordinary form names another place keeps the long form.
+      {u"\\\\?\\C:\\a.", u"C:\\A~1", u"\\\\?\\C:\\a."},
+      {u"\\\\?\\C:\\dir \\a", u"C:\\DIR~1\\a", u"\\\\?\\C:\\dir \\a"},
+      {u"\\\\?\\UNC\\srv\\share\\nul.txt", u"\\\\srv\\share\\NUL~1.TXT",
+       u"\\\\?\\UNC\\srv\\share\\nul.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Printable(c.asked));
