@@ -33,8 +33,12 @@ constexpr std::size_t kAlternateNameWidth = std::size(FindData{}.cAlternateFileN
 std::mutex tableGuard;
 std::optional<std::vector<FindData>> table;  // absent until the first emulated search
 // Above every handle the emulation gave out (a search's index in the table).
-// The system's search handles are pointers, far above any such number.
 std::size_t handlesGivenOutBelow = 1;
+// The system's search handles are addresses, never below the first 64 KiB,
+// which no program can map: a number below that which is no open emulated
+// search is no search at all, and never reaches the system's search, which
+// would read it as the address of its record.
+constexpr FindHandle kNoSystemHandleBelow = 65536;
 
 // The fields the table puts to uses of its own.
 std::uint32_t& NewestHandle(FindData& anchor) { return anchor.nFileSizeLow; }
@@ -110,11 +114,15 @@ bool IsEmulated(FindHandle handle) {
   return link != 0;
 }
 
-// Whether `handle` is one the emulation gave out and that is open no more
-// (closed, or cut by the close of an older search): it never reaches the
-// system's search, which would take it for its own record. Under the guard.
-bool WasEmulated(FindHandle handle) {
-  return handle > 0 && std::size_t(handle) < handlesGivenOutBelow && !IsEmulated(handle);
+// Whether `handle` is no open emulated search and cannot be one of the
+// system's either: a number below the first 64 KiB, or one the emulation gave
+// out that is open no more (closed, or cut by the close of an older search).
+// It never reaches the system's search, which would take it for its own
+// record. Under the guard.
+bool IsNoSearch(FindHandle handle) {
+  if (IsEmulated(handle)) return false;
+  const bool givenOut = handle > 0 && std::size_t(handle) < handlesGivenOutBelow;
+  return givenOut || (handle >= 0 && handle < kNoSystemHandleBelow);
 }
 
 // Cuts the table back to just below the search `h`, which stops being open.
@@ -189,12 +197,20 @@ Gathered GatherProviderOrDomainLevel(std::u16string_view path) {
   return gathered;
 }
 
+// Makes room for `more` elements in the table: at least twice what it held
+// when it must grow, so that opening searches one after another copies the
+// table a few times in all, not once a search. Under the guard.
+void MakeRoom(std::size_t more) {
+  const std::size_t needed = table->size() + more;
+  if (needed > table->capacity()) table->reserve(std::max(needed, 2 * table->capacity()));
+}
+
 // Puts a gathered search on top of the stack, its handle element and then its
 // items, in one update of the table, and hands out its first item. Under the
 // guard. Room is made first: a failed allocation leaves the table as it was.
 FindHandle OpenSearch(std::u16string_view path, const std::vector<FindData>& items,
                       FindData& findData) {
-  table->reserve(table->size() + 1 + items.size());
+  MakeRoom(1 + items.size());
   FindData& anchor = (*table)[0];
   const auto h = std::uint32_t(table->size());
   FindData search;
@@ -271,7 +287,7 @@ std::int32_t FindNextItem(FindHandle handle, FindData& findData) {
   return platform::AtEdge(std::int32_t(0), [&]() -> std::int32_t {
     {
       const std::lock_guard guard(tableGuard);
-      if (WasEmulated(handle)) {
+      if (IsNoSearch(handle)) {
         SetLastError(win32::kErrorInvalidHandle);
         return 0;
       }
@@ -288,7 +304,7 @@ std::int32_t FindCloseItem(FindHandle handle) {
   return platform::AtEdge(std::int32_t(0), [&]() -> std::int32_t {
     {
       const std::lock_guard guard(tableGuard);
-      if (WasEmulated(handle)) {
+      if (IsNoSearch(handle)) {
         SetLastError(win32::kErrorInvalidHandle);
         return 0;
       }
@@ -303,6 +319,12 @@ std::int32_t FindCloseItem(FindHandle handle) {
   });
 }
 
-const std::vector<FindData>* FindTable() { return table ? &*table : nullptr; }
+std::optional<std::vector<FindData>> FindTable() {
+  return platform::AtEdge(std::optional<std::vector<FindData>>(),
+                          [&]() -> std::optional<std::vector<FindData>> {
+                            const std::lock_guard guard(tableGuard);
+                            return table;
+                          });
+}
 
 }  // namespace WIN32API_Library

@@ -8,13 +8,18 @@
 // Emulated searches live on a stack, `FindTable`: only the newest open one can
 // be advanced, and closing one also discards every one opened after it. The
 // handle of a discarded or closed emulated search is never handed to the
-// system: FindNextItem and FindCloseItem answer 0 for it, with
-// ERROR_INVALID_HANDLE. An emulated handle is its search's index in the
-// table, and an index comes round again: once a search with the same number
-// has been opened, the old handle names the new search.
+// system, nor is any other number below 65,536 (the system's handles are
+// addresses, never so small): FindNextItem and FindCloseItem answer 0 for
+// it, with ERROR_INVALID_HANDLE. An emulated handle is its search's index in
+// the table, and an index comes round again: once a search with the same
+// number has been opened, the old handle names the new search.
 //
-// Threads: the stack is the program's, shared by every thread, so closing an
-// older search cuts the newer ones of every thread. An emulated search's
+// Threads: the stack is the program's, shared by every thread. While another
+// thread's newer search is open, a thread's older search cannot be advanced
+// (FindNextItem answers 0, ERROR_INVALID_HANDLE, and delivers nothing, as for
+// any older search) until the newer ones are closed; it can be closed, and
+// closing it cuts the newer searches of every thread too. The items it
+// delivered before stay the caller's. An emulated search's
 // items are gathered (the network listed, its names resolved, their
 // attributes read) before the search takes its place on the stack, and the
 // table is not held meanwhile: a call about any other search, of the system's
@@ -25,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,12 +73,15 @@ std::int32_t FindNextItem(FindHandle handle, FindData& findData);
 // an emulated one, the handle of the newest search still open, 0 when none is.
 std::int32_t FindCloseItem(FindHandle handle);
 
-// The module's table of emulated searches, for inspection: null until the
-// first emulated search. Element 0 is the anchor (nFileSizeLow the newest open
-// handle, nFileSizeHigh the last index); a search's handle element holds its
+// A copy of the module's table of emulated searches, for inspection, taken
+// at one moment under the table's guard: a consistent view that later
+// searches of any thread leave as it is. None until the first emulated
+// search. Element 0 is the anchor (nFileSizeLow the newest open handle,
+// nFileSizeHigh the last index); a search's handle element holds its
 // pattern, the link to the previously newest search (nFileSizeLow), the
 // anchor's last index to restore (nFileSizeHigh), its cursor (dwReserved0) and
-// its count of items (dwReserved1), which follow it.
-const std::vector<FindData>* FindTable();
+// its count of items (dwReserved1), which follow it. A failed allocation
+// gives none, with ERROR_NOT_ENOUGH_MEMORY.
+std::optional<std::vector<FindData>> FindTable();
 
 }  // namespace WIN32API_Library

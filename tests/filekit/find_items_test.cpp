@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win32_values.h"
+#include "tests/support/large_allocations.h"
 #include "tests/support/printable.h"
 #include "tests/support/scripted_network.h"
 
@@ -115,8 +116,8 @@ struct Machine : ScriptedNetworkOs {
 class FindItems : public ::testing::Test {
  protected:
   void TearDown() override {
-    const std::vector<FindData>* t = FindTable();
-    ASSERT_NE(t, nullptr);
+    const std::optional<std::vector<FindData>> t = FindTable();
+    ASSERT_TRUE(t.has_value());
     ASSERT_EQ(t->size(), 1u);
     EXPECT_EQ((*t)[0].nFileSizeLow, 0u);
     EXPECT_EQ((*t)[0].nFileSizeHigh, 0u);
@@ -267,7 +268,7 @@ TEST_F(FindItems, AnEmptySearchReturnsMinusOneAndLeavesTheTableAsItWas) {
     EXPECT_EQ(FindFirstItem(path, d), -1);
     EXPECT_EQ(machine.LastError(), reason);
     EXPECT_TRUE(IsMarked(d));
-    const std::vector<FindData>& after = *FindTable();
+    const std::vector<FindData> after = *FindTable();
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(FindData)), 0);
   }
@@ -284,7 +285,7 @@ TEST_F(FindItems, EmulatedSearchesFormAStack) {
   // The table: the anchor, search 1 with its three items at 2 to 4, then search 5.
   const FindHandle first = FindFirstItem(u"WORKGROUP\\*", d);
   ASSERT_EQ(first, 1);
-  const std::vector<FindData>& table = *FindTable();
+  const std::vector<FindData> table = *FindTable();
   EXPECT_EQ(table[0].nFileSizeLow, 1u);
   EXPECT_EQ(table[0].nFileSizeHigh, 4u);
   EXPECT_EQ(Printable(NameOf(table[1])), Printable(Padded(u"WORKGROUP\\*", 260)));
@@ -356,6 +357,70 @@ TEST_F(FindItems, EmulatedSearchesFormAStack) {
   EXPECT_EQ(FindCloseItem(0), 0);
 }
 
+// A number below 64 KiB is never a handle of the system's search (its
+// handles are addresses): one that is no open emulated search, given out or
+// not, never reaches the system, which would read it as its record's
+// address. Each answers 0, "invalid handle", and writes nothing; the one
+// open search answers as ever.
+TEST_F(FindItems, ANumberBelow64KiBThatIsNoOpenSearchIsRefused) {
+  ScopedOs use(machine);
+  FindData d;
+  const FindHandle open = FindFirstItem(u"WORKGROUP\\*", d);
+  ASSERT_EQ(open, 1);
+  for (const FindHandle number : {FindHandle(0), FindHandle(2), FindHandle(4), FindHandle(5),
+                                  FindHandle(100), FindHandle(4096), FindHandle(65535)}) {
+    SCOPED_TRACE(number);
+    FindData kept = Marked();
+    machine.SetLastError(0);
+    EXPECT_EQ(FindNextItem(number, kept), 0);
+    EXPECT_EQ(machine.LastError(), win32::kErrorInvalidHandle);
+    EXPECT_TRUE(IsMarked(kept));
+    machine.SetLastError(0);
+    EXPECT_EQ(FindCloseItem(number), 0);
+    EXPECT_EQ(machine.LastError(), win32::kErrorInvalidHandle);
+  }
+  EXPECT_TRUE(machine.nextCalls.empty());
+  EXPECT_TRUE(machine.closeCalls.empty());
+  EXPECT_EQ(FindNextItem(open, d), 2) << "the open search is untouched";
+  EXPECT_EQ(FindCloseItem(open), 0);
+  // From 64 KiB on, a number is the system's to judge.
+  EXPECT_EQ(FindNextItem(65536, d), 0);
+  EXPECT_EQ(machine.nextCalls, std::vector<platform::Handle>{65536});
+}
+
+// The table is a copy taken under its guard: a view kept while searches are
+// opened stays as it was.
+TEST_F(FindItems, TheTableIsACopyTakenAtOneMoment) {
+  ScopedOs use(machine);
+  FindData d;
+  const FindHandle first = FindFirstItem(u"WORKGROUP\\*", d);
+  ASSERT_EQ(first, 1);
+  const std::vector<FindData> view = *FindTable();
+  ASSERT_EQ(view.size(), 5u);
+  for (int i = 0; i < 3; ++i) (void)FindFirstItem(u"WORKGROUP\\*", d);
+  EXPECT_EQ(view.size(), 5u) << "the copy is left as it was";
+  EXPECT_EQ(view[0].nFileSizeLow, 1u);
+  EXPECT_EQ(FindTable()->size(), 5u + 3 * 4);
+  EXPECT_EQ(FindCloseItem(first), 0);
+}
+
+// Searches opened one after another grow the table a few times in all, each
+// time to at least twice its room, not once a search, which would copy the
+// whole table each time: the allocations of 512 KiB or more (the table of
+// more than 880 items) made while 1,000 searches are opened are counted.
+TEST_F(FindItems, TheTableGrowsAFewTimesForManySearches) {
+  ScopedOs use(machine);
+  FindData d;
+  const FindHandle first = FindFirstItem(u"WORKGROUP\\*", d);
+  ASSERT_EQ(first, 1);
+  const std::size_t before = checks::LargeAllocations();
+  for (int i = 0; i < 1000; ++i) ASSERT_NE(FindFirstItem(u"WORKGROUP\\*", d), -1);
+  const std::size_t grown = checks::LargeAllocations() - before;
+  EXPECT_GT(grown, 0u);
+  EXPECT_LT(grown, 12u) << "large allocations: " << grown;
+  EXPECT_EQ(FindCloseItem(first), 0);
+}
+
 // A failure of any step of the system's search or of the network reaches the
 // caller with its reason.
 TEST_F(FindItems, AFailingStepLeavesItsReason) {
@@ -385,7 +450,7 @@ TEST_F(FindItems, AFailingStepLeavesItsReason) {
       {"the network's next entry", Fault{"WNetEnumResourceW", -1, {}, win32::kErrorNoNetwork},
        [](FindData& d) { return FindFirstItem(u"\\\\SRV\\*", d); }, -1},
   };
-  machine.systemHandle = 0x4444;
+  machine.systemHandle = 0x7F4444;
   machine.systemNames = {u"a.txt", u"b.txt"};
   for (const Row& r : kRows) {
     SCOPED_TRACE(r.what);

@@ -127,7 +127,7 @@ TEST_F(SystemSearch, NoMatchGivesMinusOneAndTheSystemsReason) {
     EXPECT_EQ(GetLastError(), r.reason);
     EXPECT_EQ(d.cFileName[0], u'#');
   }
-  EXPECT_EQ(FindTable(), nullptr) << "the system's search keeps no table";
+  EXPECT_FALSE(FindTable().has_value()) << "the system's search keeps no table";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,7 +83,8 @@ struct Machine : checks::ScriptedNetworkOs {
   platform::Handle FindFirstFileW(const char16_t* pattern, platform::FindDataW* data) override {
     const auto folder = systemFolders.find(pattern);
     if (folder == systemFolders.end()) return NotFound(platform::kInvalidHandle);
-    const platform::Handle handle = nextHandle_++ * 0x1000;  // far above any emulated one
+    // An address, as the system's handles are: above the first 64 KiB.
+    const platform::Handle handle = 0x10000 + nextHandle_++ * 0x1000;
     searches_[handle] = {&folder->second, 1};
     *data = {};
     data->fileName = folder->second[0];
@@ -242,6 +244,21 @@ TEST(SeveralThreads, EachThreadFindsWhatOneThreadAloneFinds) {
   for (int t = 0; t < 2; ++t) {
     threads.emplace_back(walker(folders.patterns(), foldersAlone, false, folderTally));
   }
+  // A reader of the table meanwhile: each view is one moment of it, whole (the
+  // anchor's newest search and last index lie inside it), whatever searches
+  // the others open and close.
+  std::atomic<int> viewsTorn = 0;
+  threads.emplace_back([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      const std::optional<std::vector<FindData>> view = FindTable();
+      if (!view || view->empty()) continue;
+      const FindData& anchor = view->front();
+      const bool whole = anchor.nFileSizeLow < view->size() &&
+                         anchor.nFileSizeHigh < view->size() &&
+                         (view->size() == 1 || anchor.nFileSizeHigh == view->size() - 1);
+      if (!whole) ++viewsTorn;
+    }
+  });
   for (int t = 0; t < 2; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < kRounds; ++i) {
@@ -262,6 +279,7 @@ TEST(SeveralThreads, EachThreadFindsWhatOneThreadAloneFinds) {
 #endif
   for (std::thread& t : threads) t.join();
 
+  EXPECT_EQ(viewsTorn.load(), 0) << "a view of the table taken while it changed";
   EXPECT_EQ(levels.different, 0);
   EXPECT_EQ(folderTally.different, 0);
   EXPECT_EQ(folderTally.whole, 2 * kRounds) << "a folder's search is never cut";
@@ -269,8 +287,8 @@ TEST(SeveralThreads, EachThreadFindsWhatOneThreadAloneFinds) {
   EXPECT_EQ(levels.whole + levels.cut, 4 * kRounds);
   EXPECT_EQ(resolved.load(), 2 * kRounds);
   // Every search was closed or cut: the table holds its anchor alone.
-  const std::vector<FindData>* table = FindTable();
-  ASSERT_NE(table, nullptr);
+  const std::optional<std::vector<FindData>> table = FindTable();
+  ASSERT_TRUE(table.has_value());
   EXPECT_EQ(table->size(), 1u);
 }
 

@@ -80,7 +80,7 @@ int main() {
   Expect(search != -1, "FindFirstItem");
   Expect(lib::FindNextItem(search, found) != 0, "FindNextItem");
   Expect(lib::FindCloseItem(search) != 0, "FindCloseItem");
-  Expect(lib::FindTable() == nullptr, "FindTable");
+  Expect(!lib::FindTable().has_value(), "FindTable");
 
   // Special folders, folder creation and path kind, name filters.
   Expect(!lib::GetSpecialFolder(0, u"DESKTOP").empty(), "GetSpecialFolder");

@@ -137,8 +137,8 @@ TEST(AllocationFailures, AnyFailedAllocationFailsTheProcedureWithItsReason) {
     }
   }
   // The emulated searches that failed left no search open.
-  const std::vector<FindData>* table = FindTable();
-  ASSERT_NE(table, nullptr);
+  const std::optional<std::vector<FindData>> table = FindTable();
+  ASSERT_TRUE(table.has_value());
   EXPECT_EQ(table->size(), 1u);
 }
 
