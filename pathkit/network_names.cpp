@@ -44,15 +44,31 @@ std::uint32_t Answered(std::uint32_t code) {
   return code;
 }
 
-// The entry's remote name. The platform's record sits at the start of the
-// buffer, laid out at this build's pointer width; its name pointer points into
-// memory the platform filled. A name longer than a name buffer of 512 places
-// would hold is taken whole rather than cut.
-std::u16string RemoteNameOf(const std::vector<unsigned char>& entry) {
+// The entry's remote name, read within the bytes the provider was handed
+// alone: the platform's record sits at the start of the buffer, laid out at
+// this build's pointer width, and its name pointer must point into those
+// bytes, the name's NUL inside them too. None for a name that a provider's
+// record puts anywhere else, or that runs to the end of the bytes without
+// its NUL (the one spare byte behind them is no UTF-16 terminator). An entry
+// without a remote name has the empty one. A name longer than a name buffer
+// of 512 places would hold is taken whole rather than cut.
+std::optional<std::u16string> RemoteNameOf(const std::vector<unsigned char>& entry,
+                                           std::size_t handedOver) {
   NetResourceW record;
+  if (handedOver < sizeof record) return std::nullopt;
   std::memcpy(&record, entry.data(), sizeof record);
-  if (record.lpRemoteName == nullptr) return {};
-  return record.lpRemoteName;
+  if (record.lpRemoteName == nullptr) return std::u16string();
+  const auto start = reinterpret_cast<std::uintptr_t>(entry.data());
+  const auto name = reinterpret_cast<std::uintptr_t>(record.lpRemoteName);
+  if (name < start || name - start >= handedOver) return std::nullopt;
+  std::u16string text;
+  for (std::size_t at = name - start; at + sizeof(char16_t) <= handedOver; at += sizeof(char16_t)) {
+    char16_t unit;
+    std::memcpy(&unit, entry.data() + at, sizeof unit);
+    if (unit == u'\0') return text;
+    text += unit;
+  }
+  return std::nullopt;
 }
 
 // Makes the entry buffer hold `size` bytes for the platform: false, leaving
@@ -67,7 +83,12 @@ bool EnlargedFor(std::uint32_t size, std::vector<unsigned char>& entry) {
 // Appends the remote name of every entry of one container to `list`, one
 // entry per request. The listing ends at the first request that delivers no
 // entry, whatever it returned: Wine answers an entry too large for the buffer
-// with success and a count of 0, again on every call.
+// with success and a count of 0, again on every call. An entry a provider
+// says needs more room is asked again once, in the size it names: a provider
+// that asks for more again ends the listing with its answer
+// (ERROR_MORE_DATA). An entry whose name does not lie whole in the bytes the
+// provider was handed ends it with ERROR_INVALID_DATA: that provider's
+// buffers are not to be read further. The names listed before stay.
 void ListContainer(const NetResourceW& request, std::vector<unsigned char>& entry,
                    std::u16string& list) {
   Handle opened = 0;
@@ -76,14 +97,17 @@ void ListContainer(const NetResourceW& request, std::vector<unsigned char>& entr
     return;
   }
   const platform::UniqueNetworkEnumeration enumeration(opened);
+  bool askedAgain = false;  // for the entry the provider has not delivered yet
   for (;;) {
     std::uint32_t count = 1;
-    std::uint32_t size = std::uint32_t(entry.size() - 1);
+    const std::uint32_t handedOver = std::uint32_t(entry.size() - 1);
+    std::uint32_t size = handedOver;
     const std::uint32_t answer =
         Answered(CurrentOs().WNetEnumResourceW(enumeration.get(), &count, entry.data(), &size));
-    if (answer == win32::kErrorMoreData && size > entry.size() - 1) {
-      if (EnlargedFor(size, entry)) continue;  // asked again, whole
-      break;
+    if (answer == win32::kErrorMoreData && size > handedOver && !askedAgain) {
+      if (!EnlargedFor(size, entry)) break;
+      askedAgain = true;
+      continue;
     }
     if (answer != 0) break;
     if (count == 0) {
@@ -92,8 +116,14 @@ void ListContainer(const NetResourceW& request, std::vector<unsigned char>& entr
       platform::SetLastError(win32::kErrorNoMoreItems);
       break;
     }
-    list += RemoteNameOf(entry);
+    const std::optional<std::u16string> name = RemoteNameOf(entry, handedOver);
+    if (!name) {
+      platform::SetLastError(win32::kErrorInvalidData);
+      break;
+    }
+    list += *name;
     list += u'\0';
+    askedAgain = false;
   }
 }
 

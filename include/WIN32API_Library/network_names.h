@@ -13,6 +13,16 @@ namespace WIN32API_Library {
 // `providers` holds the providers, `domains` the containers (left exactly as
 // given when no provider is known), and the result the entries of every
 // (provider, container) pair, the first provider's first.
+//
+// The providers are other makers' DLLs, and what they write is read within
+// the buffer they were handed alone. An entry a provider says needs more room
+// is asked again once, in the size it names (up to 1 MiB); where it asks for
+// more again, that container's listing ends with its answer
+// (ERROR_MORE_DATA). An entry whose remote name does not lie whole, its NUL
+// included, inside that buffer is not taken, and ends that container's
+// listing with ERROR_INVALID_DATA (a provider that wrote one such entry is
+// not read further). Either way the names listed before stay, and the other
+// containers are listed as ever.
 std::u16string EnumNetworkNames(std::u16string& providers, std::u16string& domains);
 
 }  // namespace WIN32API_Library

@@ -16,8 +16,10 @@ static_assert(win32::kResourceGlobalNet == RESOURCE_GLOBALNET &&
               win32::kResourceTypeAny == RESOURCETYPE_ANY &&
               win32::kResourceDisplayTypeDomain == RESOURCEDISPLAYTYPE_DOMAIN &&
               win32::kResourceUsageContainer == RESOURCEUSAGE_CONTAINER);
-// Where a listing's allocation fails, as the library leaves it everywhere.
-static_assert(win32::kErrorNotEnoughMemory == ERROR_NOT_ENOUGH_MEMORY);
+// Where a listing's allocation fails, as the library leaves it everywhere,
+// and where a provider's entry is not to be read.
+static_assert(win32::kErrorNotEnoughMemory == ERROR_NOT_ENOUGH_MEMORY &&
+              win32::kErrorInvalidData == ERROR_INVALID_DATA);
 static_assert(sizeof(NetResourceW) == sizeof(NETRESOURCEW) &&
               offsetof(NetResourceW, lpRemoteName) == offsetof(NETRESOURCEW, lpRemoteName) &&
               offsetof(NetResourceW, lpProvider) == offsetof(NETRESOURCEW, lpProvider));

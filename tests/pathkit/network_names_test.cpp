@@ -362,6 +362,71 @@ TEST(EnumNetworkNames, TakesTheSizeAProviderAsksForUpToTheLargestEntry) {
   }
 }
 
+// A provider is another maker's DLL, and what it writes is read within the
+// bytes it was handed alone: a name its record puts outside them, or one
+// that runs to their end without its NUL, is not taken, and ends that
+// container's listing with ERROR_INVALID_DATA; the names listed before stay,
+// and the next container is listed as ever. A name whose NUL is the last
+// code unit handed over is taken whole. (The stand-in's buffer is exactly
+// what the library allocated: a read past it is the sanitizer's to catch.)
+TEST(EnumNetworkNames, ReadsAProvidersNamesWithinTheBytesItWasHanded) {
+  using N = ScriptedNetworkOs;
+  const std::size_t lastUnits =
+      (16 * 1024 - sizeof(platform::NetResourceW)) / sizeof(char16_t) - 1;
+  const struct {
+    const char* what;
+    Kind kind;
+    std::u16string taken;  // the faulty entry's name, when it is taken
+    std::uint32_t reason;  // what the caller of that container alone reads
+  } cases[] = {
+      {"a name that runs to the end without its NUL", Kind::Unterminated, u"",
+       win32::kErrorInvalidData},
+      {"a name outside the buffer", Kind::PointsOutside, u"", win32::kErrorInvalidData},
+      {"a name at the last byte", Kind::AtTheLastByte, u"", win32::kErrorInvalidData},
+      {"a name whose NUL ends the bytes", Kind::NulAtTheEnd, std::u16string(lastUnits, u'U'),
+       win32::kErrorNoMoreItems},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedNetworkOs net;
+    net.listings[{"NetA", ""}] = {{N::Named("WORKGROUP"), N::Named("DOMAIN1")}};
+    net.listings[{"NetA", "WORKGROUP"}] = {{N::Named("\\\\A"), N::Answer(c.kind), N::Named("\\\\B")}};
+    net.listings[{"NetA", "DOMAIN1"}] = {{N::Named("\\\\NEXT")}};
+    ScopedOs use(net);
+    std::u16string providers = u"NetA", domains;
+    const std::u16string want = c.taken.empty()
+                                    ? List({u"\\\\A", u"\\\\NEXT"})
+                                    : List({u"\\\\A", c.taken, u"\\\\B", u"\\\\NEXT"});
+    EXPECT_TRUE(EnumNetworkNames(providers, domains) == want);
+    EXPECT_EQ(net.openHandles, 0);
+
+    std::u16string p = u"NetA", d = u"WORKGROUP";
+    net.SetLastError(kNoReasonLeft);
+    (void)EnumNetworkNames(p, d);
+    EXPECT_EQ(net.LastError(), c.reason);
+  }
+}
+
+// A provider that answers "more data" with a larger size each time is asked
+// again once, in the size it named, and then ends that container's listing
+// with its own answer: no provider makes the listing ask without end.
+TEST(EnumNetworkNames, AnEntryIsAskedAgainOnceInTheSizeTheProviderNames) {
+  using N = ScriptedNetworkOs;
+  constexpr std::uint32_t H = 16 * 1024;
+  ScriptedNetworkOs net;
+  net.listings[{"NetA", "WORKGROUP"}] = {
+      {N::Named("\\\\A"), N::Answer(Kind::Growing), N::Named("\\\\B")}};
+  ScopedOs use(net);
+  std::u16string providers = u"NetA", domains = u"WORKGROUP";
+  net.SetLastError(kNoReasonLeft);
+  EXPECT_EQ(Printable(EnumNetworkNames(providers, domains)), Printable(List({u"\\\\A"})));
+  EXPECT_EQ(net.LastError(), kMoreData);
+  std::vector<std::uint32_t> sizes;
+  for (const auto& request : net.enumRequests) sizes.push_back(request.size);
+  EXPECT_EQ(sizes, (std::vector<std::uint32_t>{H, H, H + 2}));
+  EXPECT_EQ(net.openHandles, 0);
+}
+
 // A failed allocation while the network is listed makes the listing fail as a
 // whole, with ERROR_NOT_ENOUGH_MEMORY: nothing is thrown to the caller and
 // the enumeration is closed; the next call lists as ever.

@@ -3,6 +3,7 @@
 // record of every request the code under test made.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
@@ -26,6 +27,14 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
       EmptySuccess,  // success with a count of 0, again on every call (Wine's answer)
       Failure,       // 59 (ERROR_UNEXP_NET_ERR)
       NoMemory,      // an allocation inside the call fails (std::bad_alloc)
+      Growing,       // 234 with a size 2 bytes more than it was handed, on every call
+      // Success with a record whose remote name a faulty provider put where
+      // it cannot be read: filling the bytes handed over to their end with no
+      // NUL, outside the buffer, or at its last byte (no whole code unit).
+      Unterminated,
+      PointsOutside,
+      AtTheLastByte,
+      NulAtTheEnd,   // success, a name whose NUL is the last code unit handed over
     } kind = Kind::Name;
     std::string name;
     std::uint32_t sizeNeeded = 5000;
@@ -104,6 +113,17 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
         return Answered(0);
       case Entry::Kind::Failure:
         return Answered(59);
+      case Entry::Kind::Growing:
+        *size += 2;
+        return Answered(234);
+      case Entry::Kind::Unterminated:
+      case Entry::Kind::PointsOutside:
+      case Entry::Kind::AtTheLastByte:
+      case Entry::Kind::NulAtTheEnd:
+        ++next;
+        *count = 1;
+        FillFaultily(e.kind, static_cast<char*>(buffer), *size);
+        return Answered(0);
       case Entry::Kind::Name:
       case Entry::Kind::NoName:
         break;
@@ -157,6 +177,33 @@ class ScriptedNetworkOs : public platform::ScriptedOs {
 
  private:
   std::uint32_t Answered(std::uint32_t code) { return lastAnswer = code; }
+
+  // A record at the start of `bytes` whose name lies as `kind` says, the
+  // bytes behind it filled with "U".
+  static void FillFaultily(Entry::Kind kind, char* bytes, std::uint32_t size) {
+    static const char16_t elsewhere[] = u"\\\\ELSEWHERE";
+    auto* first = reinterpret_cast<char16_t*>(bytes + sizeof(platform::NetResourceW));
+    const std::size_t units = (size - sizeof(platform::NetResourceW)) / sizeof(char16_t);
+    std::fill(first, first + units, u'U');
+    platform::NetResourceW record;
+    record.dwScope = 2;
+    switch (kind) {
+      case Entry::Kind::PointsOutside:
+        record.lpRemoteName = const_cast<char16_t*>(elsewhere);
+        break;
+      case Entry::Kind::AtTheLastByte:
+        record.lpRemoteName = reinterpret_cast<char16_t*>(bytes + size - 1);
+        break;
+      case Entry::Kind::NulAtTheEnd:
+        first[units - 1] = u'\0';
+        record.lpRemoteName = first;
+        break;
+      default:
+        record.lpRemoteName = first;
+        break;
+    }
+    std::memcpy(bytes, &record, sizeof record);
+  }
 
   std::vector<std::pair<std::pair<std::string, std::string>, size_t>> cursors_;
 };
