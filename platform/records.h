@@ -59,16 +59,18 @@ struct NetResourceW {
 };
 
 // The folder selection dialog's description (BROWSEINFOW without the parts the
-// library never sets). The callback is the dialog's own: it receives the
-// dialog window, the message, its parameter and `callbackData`.
-using BrowseCallback = int (*)(WindowHandle dialog, std::uint32_t message, std::intptr_t param,
+// library never sets). The callback is the library's own for its dialogs,
+// which the seam calls from the dialog's: it receives the dialog window, the
+// message, its parameter and `callbackData`. (A program's own dialog takes
+// the public BrowseCallback, of the dialog's own type, directly.)
+using DialogCallback = int (*)(WindowHandle dialog, std::uint32_t message, std::intptr_t param,
                                std::intptr_t data);
 struct BrowseInfoW {
   WindowHandle owner = 0;
   const void* root = nullptr;  // item identifier list, or none for the desktop
   std::u16string title;
   std::uint32_t flags = 0;
-  BrowseCallback callback = nullptr;
+  DialogCallback callback = nullptr;
   std::intptr_t callbackData = 0;
 };
 

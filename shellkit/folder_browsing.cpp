@@ -100,11 +100,11 @@ std::u16string BrowseForFolderFromRoot(WindowHandle owner, TextView title,
 }
 
 // The data is the program's, whatever it holds: never read.
-std::int32_t BrowseCallback(WindowHandle dialog, std::uint32_t message, std::intptr_t,
-                            std::intptr_t) {
-  return platform::AtEdge(std::int32_t(0), [&]() -> std::int32_t {
+int WIN32API_LIBRARY_CALLBACK BrowseCallback(HWND__* dialog, unsigned int message, MessageParam,
+                                             MessageParam) {
+  return platform::AtEdge(0, [&]() -> int {
     if (message != win32::kBrowseInitialized) return 0;
-    return SelectWhenCreated(dialog, message, StartPathStored());
+    return SelectWhenCreated(reinterpret_cast<WindowHandle>(dialog), message, StartPathStored());
   });
 }
 

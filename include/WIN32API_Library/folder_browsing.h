@@ -7,7 +7,30 @@
 
 #include "WIN32API_Library/value.h"
 
+// The window handle of <windows.h> (HWND, a pointer to this record, as the
+// platform's headers declare it unless NO_STRICT is defined), so that
+// BrowseCallback has the dialog's own callback type without that header.
+struct HWND__;
+
+// The calling convention of the platform's callbacks (CALLBACK): __stdcall
+// in a 32-bit Windows build, the one convention elsewhere.
+#if defined(_WIN32) && !defined(_WIN64)
+#define WIN32API_LIBRARY_CALLBACK __stdcall
+#else
+#define WIN32API_LIBRARY_CALLBACK
+#endif
+
 namespace WIN32API_Library {
+
+// The integer a window message carries (LPARAM): a long in a 32-bit Windows
+// build, a long long in a 64-bit one.
+#if defined(_WIN64)
+using MessageParam = long long;
+#elif defined(_WIN32)
+using MessageParam = long;
+#else
+using MessageParam = std::intptr_t;
+#endif
 
 // The start folder of the dialog opened last: each dialog stores its own here.
 // `BrowseCallback` selects it in a dialog a program opens itself. Empty at
@@ -35,11 +58,18 @@ std::u16string BrowseForFolderFromRoot(WindowHandle owner, TextView title,
                                        std::intptr_t rootItemIdList, std::uint32_t flags,
                                        TextView startFolder = {});
 
-// A callback for a dialog a program opens itself: when the dialog has been
-// created (BFFM_INITIALIZED), selects `BrowseStartPath` in it; ignores every
-// other message. `data` is the program's own, whatever it holds, and is never
+// A callback for a dialog a program opens itself, of the dialog's own type
+// (BFFCALLBACK) on either width: a program assigns it to BROWSEINFOW::lpfn
+// as it is, no cast. When the dialog has been created (BFFM_INITIALIZED),
+// selects `BrowseStartPath` in it; ignores every other message. `data`
+// (BROWSEINFOW::lParam) is the program's own, whatever it holds, and is never
 // read. Always 0.
-std::int32_t BrowseCallback(WindowHandle dialog, std::uint32_t message, std::intptr_t param,
-                            std::intptr_t data);
+//
+//   WIN32API_Library::BrowseStartPath = u"C:\\Data";
+//   BROWSEINFOW info{};
+//   info.lpfn = WIN32API_Library::BrowseCallback;
+//   PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+int WIN32API_LIBRARY_CALLBACK BrowseCallback(HWND__* dialog, unsigned int message,
+                                             MessageParam param, MessageParam data);
 
 }  // namespace WIN32API_Library

@@ -7,8 +7,10 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <variant>
 
+#include "WIN32API_Library/folder_browsing.h"
 #include "platform/unique.h"
 #include "platform/win32_values.h"
 
@@ -16,6 +18,9 @@ namespace WIN32API_Library::platform {
 
 static_assert(win32::kBrowseInitialized == BFFM_INITIALIZED &&
               win32::kBrowseSetSelectionW == BFFM_SETSELECTIONW);
+// The public callback is the dialog's own kind, so a program assigns it to
+// BROWSEINFOW::lpfn as it is.
+static_assert(std::is_same_v<decltype(&WIN32API_Library::BrowseCallback), BFFCALLBACK>);
 static_assert(ReasonOfHresult(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) == ERROR_PATH_NOT_FOUND &&
               ReasonOfHresult(E_OUTOFMEMORY) == ERROR_OUTOFMEMORY &&
               ReasonOfHresult(CO_E_CLASSSTRING) == std::uint32_t(CO_E_CLASSSTRING));
@@ -221,7 +226,7 @@ class DispatchObject final : public AutomationObject {
 };
 
 struct BrowseTrampoline {
-  BrowseCallback callback;
+  DialogCallback callback;
   std::intptr_t data;
 };
 

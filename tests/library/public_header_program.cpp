@@ -5,6 +5,8 @@
 // procedure reports failure, the reason is read as such a program reads it:
 // GetLastError.
 #include <windows.h>
+// After windows.h:
+#include <shlobj.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,9 @@
 #include "WIN32API_Library.h"
 
 namespace lib = WIN32API_Library;
+
+// callback_before_windows.cpp, which includes the library's header first.
+BROWSEINFOW ProgramsOwnDialog(LPARAM programsData);
 
 namespace {
 int failures = 0;
@@ -122,6 +127,12 @@ int main() {
   BrowseFromRoot volatile browseFromRoot = &lib::BrowseForFolderFromRoot;
   Expect(browse != nullptr && browseFromRoot != nullptr, "BrowseForFolder");
   Expect(lib::BrowseCallback(0, 2, 0, 0) == 0 && lib::BrowseStartPath.empty(), "BrowseCallback");
+  // The dialog's own callback type, assigned as it is, whichever header came first.
+  BROWSEINFOW ownDialog{};
+  ownDialog.lpfn = lib::BrowseCallback;
+  const BFFCALLBACK callback = lib::BrowseCallback;
+  Expect(ownDialog.lpfn == callback && ProgramsOwnDialog(7).lpfn == callback,
+         "BrowseCallback as BROWSEINFOW::lpfn");
   Expect(lib::DllHasRoutine(u"kernel32.dll", u"GetTickCount"), "DllHasRoutine");
   SetLastError(0);
   Expect(!lib::DllHasRoutine(u"kernel32.dll", u"NoSuchRoutine") &&

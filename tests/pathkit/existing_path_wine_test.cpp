@@ -143,8 +143,8 @@ TEST_F(RealFileSystem, CleaningOfRealPaths) {
       {plain_ + u"//", false, plain_},
       {plain_ + u"\0"s + root_ + u"\\missing", false, plain_},
       {plainFile_ + u"\0\\"s, true, plainFile_},
-      // A lone quote stays, and no such path exists.
-      {u"\"" + plain_, false, u"", ERROR_FILE_NOT_FOUND},
+      // A lone quote stays, and its root "C: names no drive.
+      {u"\"" + plain_, false, u"", ERROR_INVALID_DRIVE},
   });
 }
 

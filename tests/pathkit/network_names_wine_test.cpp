@@ -5,6 +5,8 @@
 //                a server named in Hangul and an emoji, a server whose name
 //                did not fit the ANSI record's 1000-byte entry, \\TAVNEVER
 //                \\TAVSRV: \\TAVSRV\data, \\TAVSRV\docs (plain folders)
+//                TAVFAULTY, TAVOUTSIDE, TAVGROWING: \\TAVGOOD, then an entry
+//                written as a faulty provider writes it
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winnetwk.h>
@@ -146,6 +148,34 @@ TEST(RealNetwork, AListedShareIsFoundByTheResolverAndListedByTheSystemSearch) {
   EXPECT_EQ(FoundNames(u"\\\\TAVSRV\\data\\*.txt"), want);
   EXPECT_EQ(FoundNames(u"\\\\TAVSRV\\data\\\\*.txt"), want);
   EXPECT_EQ(FoundNames(u"\\\\TAVSRV\\docs\\*.none"), std::vector<std::u16string>{});
+}
+
+// A provider writes into the buffer the network layer hands it, which is the
+// library's: a name that runs to the buffer's end without its NUL, and a name
+// the record puts outside the buffer, are not read, and end the listing of
+// that container with ERROR_INVALID_DATA, the names before them kept. A
+// provider that asks for more room each time is asked again once at most.
+TEST(RealNetwork, AProvidersNamesAreReadWithinTheBufferItWasHanded) {
+  for (const char16_t* container : {u"TAVFAULTY", u"TAVOUTSIDE"}) {
+    SCOPED_TRACE(Printable(container));
+    std::u16string providers = u"TavTestNet", domains = container;
+    SetLastError(0);
+    EXPECT_EQ(Printable(EnumNetworkNames(providers, domains)),
+              Printable(List({u"\\\\TAVGOOD"})));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
+  }
+  // The provider is loaded into this process by the network layer.
+  const HMODULE provider = GetModuleHandleW(L"test_network_provider.dll");
+  ASSERT_NE(provider, nullptr);
+  using Counter = LONG(WINAPI*)();
+  const auto requests =
+      reinterpret_cast<Counter>(reinterpret_cast<void*>(GetProcAddress(provider, "TavTestEntryRequests")));
+  ASSERT_NE(requests, nullptr);
+  const LONG before = requests();
+  std::u16string providers = u"TavTestNet", domains = u"TAVGROWING";
+  EXPECT_EQ(Printable(EnumNetworkNames(providers, domains)), Printable(List({u"\\\\TAVGOOD"})));
+  EXPECT_GE(requests() - before, 1);
+  EXPECT_LE(requests() - before, 2) << "the growing entry is asked again once at most";
 }
 
 TEST(RealNetwork, AProviderLevelListsItsContainers) {

@@ -8,6 +8,11 @@
 //                     whole), a server whose name is too long for the ANSI
 //                     record's 1000-byte entry, \\TAVNEVER
 //     \\TAVSRV        \\TAVSRV\data, \\TAVSRV\docs
+//     TAVFAULTY       \\TAVGOOD, then an entry written as a faulty provider
+//     TAVOUTSIDE      writes it: its name filling the buffer to its end
+//     TAVGROWING      with no NUL; its name outside the buffer; "more data"
+//                     with a size 2 bytes larger each time it is asked.
+//                     TavTestEntryRequests counts the requests for it.
 #include <windows.h>
 // The header declares the provider routines without C linkage.
 extern "C" {
@@ -56,10 +61,53 @@ const std::vector<Entry>& SharesOfTavSrv() {
 
 bool SameName(const wchar_t* a, const wchar_t* b) { return _wcsicmp(a, b) == 0; }
 
+// How a container's second entry is written: as any other, or as a faulty
+// provider writes it.
+enum class Fault { None, Unterminated, Outside, Growing };
+
 struct Enumeration {
   const std::vector<Entry>* entries;
   size_t next;
+  Fault fault = Fault::None;
 };
+
+const std::vector<Entry>& GoodServerAndOneMore() {
+  static const std::vector<Entry> entries = {
+      {L"\\\\TAVGOOD", RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER},
+      {L"\\\\TAVFAULT", RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER},
+      {L"\\\\TAVAFTER", RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER}};
+  return entries;
+}
+
+const wchar_t kElsewhere[] = L"\\\\TAVELSEWHERE";
+LONG faultyEntryRequests = 0;
+
+// The faulty entry, in place of the second: true when it was written (the
+// request answered with `answer`).
+bool WriteFaultyEntry(Enumeration& e, LPDWORD count, LPVOID buffer, LPDWORD bufferSize,
+                      DWORD& answer) {
+  if (e.fault == Fault::None || e.next != 1) return false;
+  InterlockedIncrement(&faultyEntryRequests);
+  if (e.fault == Fault::Growing) {
+    *count = 0;
+    *bufferSize += 2;
+    answer = WN_MORE_DATA;
+    return true;
+  }
+  auto* record = static_cast<NETRESOURCEW*>(buffer);
+  *record = {};
+  record->dwScope = RESOURCE_GLOBALNET;
+  record->dwDisplayType = RESOURCEDISPLAYTYPE_SERVER;
+  record->dwUsage = RESOURCEUSAGE_CONTAINER;
+  auto* text = reinterpret_cast<wchar_t*>(record + 1);
+  const size_t units = (*bufferSize - sizeof(NETRESOURCEW)) / sizeof(wchar_t);
+  for (size_t i = 0; i < units; ++i) text[i] = L'U';
+  record->lpRemoteName = e.fault == Fault::Outside ? const_cast<wchar_t*>(kElsewhere) : text;
+  *count = 1;
+  ++e.next;
+  answer = WN_SUCCESS;
+  return true;
+}
 
 }  // namespace
 
@@ -92,6 +140,15 @@ __declspec(dllexport) DWORD APIENTRY
     entries = &ServersOfTavGroup();
   } else if (SameName(remote, L"\\\\TAVSRV")) {
     entries = &SharesOfTavSrv();
+  } else if (SameName(remote, L"TAVFAULTY")) {
+    *handle = new Enumeration{&GoodServerAndOneMore(), 0, Fault::Unterminated};
+    return WN_SUCCESS;
+  } else if (SameName(remote, L"TAVOUTSIDE")) {
+    *handle = new Enumeration{&GoodServerAndOneMore(), 0, Fault::Outside};
+    return WN_SUCCESS;
+  } else if (SameName(remote, L"TAVGROWING")) {
+    *handle = new Enumeration{&GoodServerAndOneMore(), 0, Fault::Growing};
+    return WN_SUCCESS;
   } else {
     return WN_BAD_NETNAME;
   }
@@ -105,6 +162,7 @@ __declspec(dllexport) DWORD APIENTRY
     NPEnumResource(HANDLE handle, LPDWORD count, LPVOID buffer, LPDWORD bufferSize) {
   auto* e = static_cast<Enumeration*>(handle);
   if (e->next >= e->entries->size()) return WN_NO_MORE_ENTRIES;
+  if (DWORD answer = 0; WriteFaultyEntry(*e, count, buffer, bufferSize, answer)) return answer;
   auto* records = static_cast<NETRESOURCEW*>(buffer);
   char* textEnd = static_cast<char*>(buffer) + *bufferSize;
   DWORD delivered = 0;
@@ -148,5 +206,9 @@ __declspec(dllexport) DWORD APIENTRY NPCloseEnum(HANDLE handle) {
   delete static_cast<Enumeration*>(handle);
   return WN_SUCCESS;
 }
+
+// How often a faulty entry was asked for, for the tests that load this
+// provider through the network layer into their own process.
+__declspec(dllexport) LONG TavTestEntryRequests() { return faultyEntryRequests; }
 
 }  // extern "C"

@@ -359,10 +359,11 @@ TEST(SeamFaults, EveryCallFailingLeavesTheReasonACallerReads) {
       {"GetLongPathNameW", 0, "GetExistingPath",
        [](const Scratch& f) { return Shown(GetExistingPath(f / u"a.txt", true)); }, Shown(u""),
        kInjected},
-      // A path too long for the ordinary form goes as written, which Wine takes.
+      // A path too long for the ordinary form whose full form cannot be made
+      // is refused, never handed on as written.
       {"GetFullPathNameW", 0, "GetExistingPath, a long missing path",
        [](const Scratch& f) { return Shown(GetExistingPath(f / std::u16string(300, u'x'), true)); },
-       Shown(u""), kNoFailure},
+       Shown(u""), kInjected},
       {"GetLogicalDrives", 0, "GetExistingPath, a drive",
        [](const Scratch&) { return Shown(GetExistingPath(u"C:", true)); }, Shown(u""), kInjected},
       {"GetDriveTypeW", 0, "GetPathKind: the drive reads as not fixed",
@@ -452,6 +453,9 @@ TEST(SeamFaults, EveryCallFailingLeavesTheReasonACallerReads) {
          (void)FindCloseItem(h);
          return Number(next);
        },
+       "0", kInjected},
+      {"GetFileType", 0, "WriteIniValue: the settings file's kind cannot be told",
+       [](const Scratch& f) { return Number(WriteIniValue(f / u"s.ini", u"s", u"k", Value(u"v"))); },
        "0", kInjected},
       {"GetModuleFileNameW", 0, "WriteIniValue, a name in the program's folder",
        [](const Scratch&) { return Number(WriteIniValue(u"s.ini", u"s", u"k", Value(u"v"))); },

@@ -238,5 +238,49 @@ TEST_F(FolderDialog, OpensOnTheStartFolderAndReturnsWhatIsChosen) {
   ILFree(fixtureItem);
 }
 
+// A dialog a program opens itself, exactly as a program does: BrowseCallback
+// assigned to BROWSEINFOW::lpfn as it is, data of the program's own in
+// lParam, BrowseStartPath set, SHBrowseForFolderW called. The dialog opens on
+// the start folder, and OK gives it back.
+TEST_F(FolderDialog, AProgramsOwnDialogOpensOnBrowseStartPathThroughBrowseCallback) {
+  const std::wstring fixtureName = root_.substr(3);
+  const std::wstring programsData = L"C:\\not the start folder";
+  for (const std::wstring& startName : {std::wstring(L"inner"), std::wstring(L"フォルダ")}) {
+    SCOPED_TRACE(Printable(Text(startName)));
+    const std::wstring start = root_ + L"\\" + startName;
+    BrowseStartPath = Text(start);
+    wchar_t displayName[MAX_PATH] = {};
+    BROWSEINFOW info{};
+    info.pszDisplayName = displayName;
+    info.lpszTitle = L"The program's own";
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    info.lpfn = BrowseCallback;
+    info.lParam = reinterpret_cast<LPARAM>(programsData.c_str());
+
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    Seen seen;
+    PIDLIST_ABSOLUTE chosen = nullptr;
+    {
+      const DWORD self = GetCurrentThreadId();
+      OtherThread driver([&] { Drive(self, Press::Ok, seen); });
+      chosen = SHBrowseForFolderW(&info);
+    }
+    wchar_t path[MAX_PATH] = {};
+    const bool hasPath = chosen != nullptr && SHGetPathFromIDListW(chosen, path);
+    CoTaskMemFree(chosen);
+    if (SUCCEEDED(com)) CoUninitialize();
+
+    ASSERT_TRUE(seen.opened) << "no dialog showed";
+    EXPECT_EQ(seen.title, L"The program's own");
+    ASSERT_GE(seen.selected.size(), 2u);
+    EXPECT_EQ(Printable(Text(seen.selected[0])), Printable(Text(startName)))
+        << "the start folder is selected";
+    EXPECT_EQ(seen.selected[1], fixtureName);
+    EXPECT_TRUE(hasPath);
+    EXPECT_EQ(Printable(Text(path)), Printable(Text(start)));
+  }
+  BrowseStartPath.clear();
+}
+
 }  // namespace
 }  // namespace WIN32API_Library

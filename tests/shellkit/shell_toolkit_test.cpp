@@ -159,8 +159,9 @@ TEST(BrowseForFolder, DescribesTheDialogSelectsTheStartFolderAndFreesTheItem) {
     EXPECT_EQ(info.root, c.root);
     EXPECT_EQ(Printable(info.title), Printable(title));
     EXPECT_EQ(info.flags, flags);
+    // The library's own callback, which reads its data; BrowseCallback, a
+    // program's, is of the dialog's own type, never the seam's.
     EXPECT_NE(info.callback, nullptr);
-    EXPECT_NE(info.callback, &BrowseCallback) << "the library's own, which reads its data";
     EXPECT_NE(info.callbackData, 0) << "the dialog's own start folder";
     // The start folder with BFFM_SETSELECTIONW, its path flag set; the other
     // message is ignored; the callback always answers 0.
@@ -173,25 +174,28 @@ TEST(BrowseForFolder, DescribesTheDialogSelectsTheStartFolderAndFreesTheItem) {
 }
 
 // A program installs BrowseCallback on a dialog of its own, with data of its
-// own: the callback selects BrowseStartPath and never reads the data, which
-// would otherwise be taken for the library's text (a record of the program's
-// whose bytes read as another path, a wide text, a number that is no address).
+// own: the dialog calls it with its window, its messages and that data, and
+// the callback selects BrowseStartPath and never reads the data, which would
+// otherwise be taken for the library's text (a record of the program's whose
+// bytes read as another path, a wide text, a number that is no address).
+// The real dialog, which a program opens with it, is the Wine test's.
 TEST(BrowseCallback, SelectsTheStoredStartFolderWhateverTheProgramsDataHolds) {
   const std::u16string programsText = u"C:\\the program's own";
   const char16_t programsWideText[] = u"C:\\wide";
   struct Case {
     const char* what;
-    std::intptr_t data;
+    MessageParam data;
   };
   const Case kCases[] = {
       {"no data", 0},
       {"a record of the program's, laid out as the library's text",
-       reinterpret_cast<std::intptr_t>(&programsText)},
-      {"a wide text", reinterpret_cast<std::intptr_t>(programsWideText)},
+       MessageParam(reinterpret_cast<std::intptr_t>(&programsText))},
+      {"a wide text", MessageParam(reinterpret_cast<std::intptr_t>(programsWideText))},
       {"a number that is no address", 0x10},
       {"all bits set", -1},
   };
   char item = 0;
+  auto* const dialogWindow = reinterpret_cast<HWND__*>(kDialogWindow);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     DialogOs dialog;
@@ -202,13 +206,10 @@ TEST(BrowseCallback, SelectsTheStoredStartFolderWhateverTheProgramsDataHolds) {
     ASSERT_EQ(Printable(BrowseForFolder(0, u"t", u"C:\\stored", 0)), Printable(u"C:\\chosen"));
     dialog.sent.clear();
 
-    // The program's own dialog: its callback, its data, the messages it sends.
-    BrowseInfoW own;
-    own.callback = BrowseCallback;
-    own.callbackData = c.data;
-    (void)dialog.SHBrowseForFolderW(own);
+    // The program's own dialog: its messages, with the program's data.
+    EXPECT_EQ(BrowseCallback(dialogWindow, kBffmInitialized, 0, c.data), 0);
+    EXPECT_EQ(BrowseCallback(dialogWindow, kBffmSelChanged, 0, c.data), 0);
     EXPECT_EQ(dialog.sent, std::vector<std::string>{"31312 1127 1 C:\\stored"});
-    EXPECT_EQ(dialog.callbackResults.back(), 0);
   }
 }
 
