@@ -11,12 +11,11 @@
 // is the program's, not a thread's, so closing an older search cuts the newer
 // ones of every thread (a cut search's handle then answers 0, "invalid
 // handle"); its guard is held only while the table is updated, never while
-// the network is listed (find_items.h). PathUsable tells the last GetPathKind
-// of any thread; each folder dialog selects the start folder it was given,
-// and BrowseStartPath holds the one given last. Read FindTable()'s table only
-// while no other thread uses the find procedures, and BrowseStartPath only
-// from the one thread that opens dialogs. GetLastError() is per thread, as
-// the system keeps it.
+// the network is listed (find_items.h); FindTable() gives a copy of it taken
+// under that guard. PathUsable tells the last GetPathKind of any thread; each
+// folder dialog selects the start folder it was given, and BrowseStartPath
+// holds the one given last. Read BrowseStartPath only from the one thread
+// that opens dialogs. GetLastError() is per thread, as the system keeps it.
 //
 // Names reach the system through its wide calls, so every name the file
 // system holds is found, made, opened and read as it is, whatever the system

@@ -142,7 +142,8 @@ std::size_t FullLength(std::u16string_view path, std::size_t longest, Os* os) {
 
 std::optional<std::u16string> SystemPath(std::u16string_view path, std::size_t longest) {
   const PathForm form = FormOf(path);
-  if (form == PathForm::Long) return std::u16string(path);
+  // An empty path names nothing to make full: the call refuses it itself.
+  if (form == PathForm::Long || path.empty()) return std::u16string(path);
   if (IsAbsolute(form) && path.size() <= longest) return std::u16string(path);
   std::optional<std::u16string> full = FullPath(path, CurrentOs());
   if (!full) return std::nullopt;
@@ -188,7 +189,8 @@ std::optional<std::u16string> OrdinaryPath(std::u16string_view path, std::size_t
     }
     return SamePlaceOrdinary(path);
   }
-  if (IsAbsolute(FormOf(path)) && path.size() <= longest) return std::u16string(path);
+  const bool takenAsWritten = path.empty() || IsAbsolute(FormOf(path));
+  if (takenAsWritten && path.size() <= longest) return std::u16string(path);
   std::optional<std::u16string> full = FullPath(path, CurrentOs());
   if (!full) return std::nullopt;
   if (full->size() > longest) {

@@ -65,7 +65,7 @@ PathForm FormOf(std::u16string_view path);
 std::size_t FullLength(std::u16string_view path, std::size_t longest, Os* os = nullptr);
 
 // `path` as a wide call with a long form takes it: as written when it is in
-// the long form, or when it and its full form are no longer than `longest`;
+// the long form, empty, or when it and its full form are no longer than `longest`;
 // else its full form, in the long form where that is longer than `longest`
 // (the system's own reading of the path, so a call never meets an ordinary
 // path longer than it takes). None, leaving the reason, where the system

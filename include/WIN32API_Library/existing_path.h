@@ -16,7 +16,8 @@ namespace WIN32API_Library {
 
 // The cleaned or canonical path when it exists, else the empty text.
 // `windowHandle` 0 means none; otherwise the text is first read as the name of
-// a special folder, owned by that window.
+// a special folder, owned by that window. Only a letter and a colon name a
+// drive: a root such as "1:" or "ab:" names none (ERROR_INVALID_DRIVE).
 std::u16string GetExistingPath(TextView path, bool withTrailingSeparator,
                                WindowHandle windowHandle = 0);
 
@@ -36,7 +37,10 @@ std::u16string BufferToText(std::span<const std::uint8_t> bytes, std::int32_t le
 std::u16string BufferToText(const Value& value, std::optional<std::int32_t> length);
 
 // The short (8.3) and long forms of a path as the file system gives them, or
-// the empty text.
+// the empty text. An answer in the long form (\\?\...) for a path the caller
+// wrote in the ordinary form comes back in the ordinary form only where the
+// system makes that back into the same path; otherwise (a name ending in "."
+// or " ", a device's name) it keeps the long form.
 std::u16string GetShortPath(TextView path);
 std::u16string GetLongPath(TextView path);
 

@@ -8,7 +8,19 @@
 // the other. The private-profile calls take no path whose full form has 260
 // code units or more: such a file name is refused (ERROR_FILENAME_EXCED_RANGE).
 // A shorter one written in the long form (\\?\C:\dir\a.ini) reaches them in its
-// ordinary form.
+// ordinary form where the system makes that back into the same path; where
+// it would name another file (a.ini. as a.ini, nul.ini as the device) it is
+// refused (ERROR_INVALID_NAME).
+//
+// A settings file is a file on a disk: nothing else is read or written, and
+// no procedure waits on a device. A name the system reads as a device (con,
+// prn, aux, nul, com0 to com9, lpt0 to lpt9, with or without an extension, in
+// any letter case, in any folder: aux.ini, COM1, nul .txt) is refused
+// (ERROR_INVALID_NAME) before anything is opened. A file that is there is
+// first opened for its attributes alone, which reads nothing, and taken only
+// when the system calls it a file on a disk; a pipe or any other device is
+// refused (ERROR_BAD_FILE_TYPE), a folder with the open's own reason. A write
+// refused so answers 0; a read gives the default.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,16 @@
 namespace WIN32API_Library {
 
 // True when the library file loads and exports a routine of that name. The
-// library is loaded for the length of the call only.
+// library is loaded for the length of the call only, and loading it runs its
+// code: its entry point (DllMain) and those of the DLLs it imports, with the
+// program's rights. A relative name, with or without a folder (probe.dll,
+// lib\probe.dll), is looked for where the system's loader looks: the
+// program's folder first, then the system folders, the current folder and
+// the PATH (or the folders the program has set with
+// SetDefaultDllDirectories); a known system DLL always comes from the system
+// folder. Only a full path names one file. A program running elevated should
+// pass a full path in a folder that only administrators can write, or a DLL
+// planted beside it or in the current folder runs with its rights.
 bool DllHasRoutine(TextView libraryFile, TextView routine);
 
 // One synchronous WriteFile / ReadFile of `count` bytes at `buffer` through

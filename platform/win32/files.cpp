@@ -448,6 +448,11 @@ std::uint32_t Win32Os::GetFileType(Handle file) {
   return ::GetFileType(ToWin(file));
 }
 
+// The values of the seam's records (records.h), checked against the system's
+// (INVALID_HANDLE_VALUE, a cast, is no constant to check; ToWin makes -1 it).
+static_assert(kInvalidFileAttributes == INVALID_FILE_ATTRIBUTES);
+static_assert(sizeof(FileTime) == sizeof(::FILETIME) && sizeof(SystemTime) == sizeof(::SYSTEMTIME));
+
 // ---- Time -----------------------------------------------------------------
 
 bool Win32Os::FileTimeToSystemTime(const FileTime* in, SystemTime* out) {

@@ -282,5 +282,62 @@ TEST_F(FolderDialog, AProgramsOwnDialogOpensOnBrowseStartPathThroughBrowseCallba
   BrowseStartPath.clear();
 }
 
+// The same callback as the dialog calls it, through the dialog's own
+// callback type (a __stdcall function on 32 bits), on a window of the test's
+// own standing for the dialog: it is sent the start folder to select. Unlike
+// the real dialog, which Wine's 32-bit shell cannot show under the emulator,
+// this runs on both widths, each call through the pointer as the dialog
+// makes it.
+struct SelectionsSent {
+  std::vector<std::wstring> paths;
+  std::vector<WPARAM> flags;
+};
+SelectionsSent* selectionsSent = nullptr;
+
+LRESULT CALLBACK StandInDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == BFFM_SETSELECTIONW && selectionsSent != nullptr) {
+    selectionsSent->flags.push_back(wParam);
+    selectionsSent->paths.emplace_back(reinterpret_cast<const wchar_t*>(lParam));
+    return 1;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(BrowseCallbackOnAWindow, SelectsBrowseStartPathThroughTheDialogsCallbackType) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = StandInDialog;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"TavDialogStandIn";
+  ASSERT_NE(RegisterClassW(&windowClass), 0);
+  HWND window = CreateWindowExW(0, L"TavDialogStandIn", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                nullptr, windowClass.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  SelectionsSent sent;
+  selectionsSent = &sent;
+
+  BrowseStartPath = u"C:\\start folder";
+  const std::wstring programsData = L"C:\\the program's own";
+  BROWSEINFOW info{};
+  info.lpfn = BrowseCallback;
+  info.lParam = reinterpret_cast<LPARAM>(programsData.c_str());
+  int answers = 0;
+  // Many calls through the pointer: a callback of another calling convention
+  // would leave the stack 16 bytes off at each.
+  for (int i = 0; i < 1000; ++i) {
+    answers += info.lpfn(window, BFFM_INITIALIZED, 0, info.lParam);
+    answers += info.lpfn(window, BFFM_SELCHANGED, 0, info.lParam);
+  }
+  selectionsSent = nullptr;
+  DestroyWindow(window);
+  UnregisterClassW(L"TavDialogStandIn", windowClass.hInstance);
+  BrowseStartPath.clear();
+
+  EXPECT_EQ(answers, 0);
+  ASSERT_EQ(sent.paths.size(), 1000u) << "once for each BFFM_INITIALIZED, never otherwise";
+  EXPECT_EQ(sent.paths.front(), L"C:\\start folder");
+  EXPECT_EQ(sent.paths.back(), L"C:\\start folder");
+  EXPECT_EQ(sent.flags.front(), WPARAM(TRUE)) << "the selection is a path";
+}
+
 }  // namespace
 }  // namespace WIN32API_Library
