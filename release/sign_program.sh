@@ -115,7 +115,8 @@ read_pkcs12() {
 if ! read_pkcs12 -out "$scratch/chain.pem" 2>"$scratch/openssl.log"; then
   grep -q "Mac verify error" "$scratch/openssl.log" && fail "cannot open $pkcs12: wrong password"
   if ! grep -q "unsupported" "$scratch/openssl.log"; then
-    fail "cannot open $pkcs12: not a PKCS#12 file ($(head -n 1 "$scratch/openssl.log"))"
+    fail "cannot open $pkcs12: not a PKCS#12 file, or a damaged one" \
+         "($(head -n 1 "$scratch/openssl.log"))"
   fi
   old_algorithm=$(sed -n 's/.*Algorithm (\([^ :]*\).*/\1/p' "$scratch/openssl.log" | head -n 1)
   pkcs12_options=(-legacy)
@@ -165,7 +166,8 @@ IFS=: read -r -a folders <<<"$roots_folders" || true
 for folder in "${folders[@]}"; do
   [ -d "$folder" ] || continue
   find -L "$folder" -maxdepth 1 -type f -regextype posix-extended \
-       -regex '.*/[0-9a-f]{8}\.[0-9]+' -exec cat {} + >>"$system_roots"
+       -regex '.*/[0-9a-f]{8}\.[0-9]+' -exec cat {} + >>"$system_roots" ||
+    fail "cannot read the roots in $folder"
 done
 roots_where="the system's roots ($roots_file, $roots_folders)"
 # certificates_in FILE: how many certificates FILE holds (PEM).
