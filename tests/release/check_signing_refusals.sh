@@ -140,11 +140,11 @@ done
 # A volume that fills while the package is made, after the program is in
 # place: the release stops, and leaves neither the program nor the package nor
 # the folder that the package is made in. The volume holds the program twice
-# (the release's and the package folder's copy), the readme and sha256.txt,
-# and not the zip. Skipped without the right to mount one.
+# (the release's and the package folder's copy), the readme, the licence, the
+# changelog and sha256.txt, and not the zip. Skipped without the right to mount one.
 small_volume=$work/small-volume
 mkdir -p "$small_volume"
-if mount -t tmpfs -o size=$((2 * $(stat -c %s "$program") + 16384)) tmpfs "$small_volume" \
+if mount -t tmpfs -o size=$((2 * $(stat -c %s "$program") + 32768)) tmpfs "$small_volume" \
      2>/dev/null; then
   rc=0
   "$source_dir/release/make_release.sh" --program "$program" --version "$version" \
