@@ -5,11 +5,15 @@
 #include <cstdlib>
 
 #include "app/main_window.h"
+#include "app/patch_code_page.h"
 #include "app/system_dlls.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   tav::KeepDllSearchInSystemFolder();  // before anything loads a DLL
-  return tav::RunMainWindow(instance, show);
+  // The folder the program was started from, held from now on: a link on its
+  // path pointed elsewhere while the window waits changes nothing a press does.
+  const tav::ProgramFolder folder = tav::HoldProgramFolder();
+  return tav::RunMainWindow(instance, show, folder);
 }
 
 // An exception that escapes ends the program. The tool has no console for the

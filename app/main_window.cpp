@@ -38,6 +38,7 @@ constexpr ButtonSpec kButtons[] = {
 
 // What the window keeps between messages; owned by RunMainWindow.
 struct WindowState {
+  const ProgramFolder* folder = nullptr;  // the folder the presses work in
   int dpi = 96;
   HFONT font = nullptr;  // the system's message font; null: the stock GUI font
   HWND focus = nullptr;  // the control that gets the focus when the window is activated
@@ -98,7 +99,8 @@ void RunPatch(HWND window, WindowState& state, std::int32_t codePage) {
   state.running = true;
   HWND focused = GetFocus();
   for (const ButtonSpec& spec : kButtons) EnableWindow(GetDlgItem(window, spec.id), FALSE);
-  PatchCodePage(codePage, reinterpret_cast<WIN32API_Library::platform::WindowHandle>(window));
+  PatchCodePage(codePage, *state.folder,
+                reinterpret_cast<WIN32API_Library::platform::WindowHandle>(window));
   for (const ButtonSpec& spec : kButtons) EnableWindow(GetDlgItem(window, spec.id), TRUE);
   if (IsChild(window, focused)) {
     state.focus = focused;
@@ -158,10 +160,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-int RunMainWindow(HINSTANCE instance, int show) {
+int RunMainWindow(HINSTANCE instance, int show, const ProgramFolder& folder) {
   InitCommonControlsFromSystemFolder();
 
   WindowState state;
+  state.folder = &folder;
   state.dpi = SystemDpi();
   state.font = CreateMessageFont();
 

@@ -6,6 +6,8 @@
 
 namespace tav {
 
+struct ProgramFolder;  // patch_code_page.h
+
 // The window class of the main window.
 inline constexpr wchar_t kMainWindowClass[] = L"Form__TavCodePagePatch";
 
@@ -14,7 +16,8 @@ inline constexpr int kCommand932Id = 932;
 inline constexpr int kCommand949Id = 949;
 
 // Registers the class, opens the window and runs its message loop until the
-// window is closed. Returns the program's exit code.
-int RunMainWindow(HINSTANCE instance, int show);
+// window is closed; its presses work in `folder`. Returns the program's exit
+// code.
+int RunMainWindow(HINSTANCE instance, int show, const ProgramFolder& folder);
 
 }  // namespace tav

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "app/player_folder.h"
 #include "platform/os.h"
 
 namespace tav {
@@ -31,7 +33,18 @@ constexpr std::uint32_t PatchChunkBytes(std::uint32_t length) {
   return std::clamp(share, kSmallestPatchChunk, kLargestPatchChunk);
 }
 
+// The folder the runs work in: the one that holds the running program,
+// reached when it starts and held for its life, so that whatever its path
+// names later, a press works in the folder the program was started from.
+struct ProgramFolder {
+  std::u16string shownPath;          // as the platform names it, for the messages
+  std::optional<PlayerFolder> held;  // none when it could not be reached
+};
+// Called once, as the program starts, before its window shows.
+ProgramFolder HoldProgramFolder();
+
 // `codePage` is 932 or 949; `owner` is the window the message boxes belong to.
-void PatchCodePage(std::int32_t codePage, WIN32API_Library::platform::WindowHandle owner = 0);
+void PatchCodePage(std::int32_t codePage, const ProgramFolder& folder,
+                   WIN32API_Library::platform::WindowHandle owner = 0);
 
 }  // namespace tav

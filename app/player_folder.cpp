@@ -12,6 +12,40 @@ using platform::CurrentOs;
 using platform::Handle;
 using platform::UniqueFile;
 
+constexpr std::uint32_t kNotAPlainFile =
+    win32::kFileAttributeDirectory | win32::kFileAttributeReparsePoint;
+constexpr std::uint32_t kAnySharing =
+    win32::kFileShareRead | win32::kFileShareWrite | win32::kFileShareDelete;
+// The name itself, never what a link there names; a folder opens too, to be
+// seen for what it is.
+constexpr std::uint32_t kTheNameItself =
+    win32::kFileFlagOpenReparsePoint | win32::kFileFlagBackupSemantics;
+
+// The kinds of open the folder makes, in one place: none follows a link.
+struct OpenKind {
+  std::uint32_t access;
+  std::uint32_t sharing;
+  std::uint32_t disposition;
+  std::uint32_t flags;
+};
+constexpr OpenKind kOpenKinds[] = {
+    // Opening::LookAt
+    {win32::kFileReadAttributes, kAnySharing, win32::kOpenExisting, kTheNameItself},
+    // Opening::Read
+    {win32::kGenericRead | win32::kFileWriteAttributes, win32::kFileShareDelete,
+     win32::kOpenExisting, kTheNameItself},
+    // Opening::Compare
+    {win32::kGenericRead, win32::kFileShareRead, win32::kOpenExisting, kTheNameItself},
+    // Opening::Claim
+    {win32::kDelete | win32::kFileReadAttributes | win32::kFileWriteAttributes,
+     win32::kFileShareRead, win32::kOpenExisting, kTheNameItself},
+    // a file made new, never over what stands at its name
+    {win32::kGenericWrite | win32::kDelete | win32::kFileReadAttributes, 0, win32::kCreateNew,
+     win32::kFileAttributeArchive | win32::kFileFlagOpenReparsePoint},
+};
+constexpr std::size_t kMadeNew = std::size(kOpenKinds) - 1;
+static_assert(std::size_t(Opening::Claim) + 1 == kMadeNew, "a kind of open per Opening");
+
 // The path the open handle really reached; "" when the platform cannot say.
 std::u16string RealPathOfOpen(Handle file) {
   return platform::CallWithRoom(260,
@@ -29,30 +63,13 @@ bool SamePlace(const std::u16string& a, const std::u16string& b) {
   return CurrentOs().CompareStringOrdinal(a.c_str(), b.c_str(), true) == win32::kCompareEqual;
 }
 
-constexpr std::uint32_t kNotAPlainFile =
-    win32::kFileAttributeDirectory | win32::kFileAttributeReparsePoint;
-constexpr std::uint32_t kAnySharing =
-    win32::kFileShareRead | win32::kFileShareWrite | win32::kFileShareDelete;
-
-// How many names the open file has; 0 when it cannot be told.
-std::uint32_t NamesOfOpen(Handle file) {
-  std::uint64_t size = 0;
-  std::uint32_t links = 0;
-  return CurrentOs().GetFileSizeAndLinksByHandle(file, &size, &links) ? links : 0;
-}
-
 }  // namespace
 
-bool MayBeAHold(std::uint32_t reason) {
-  return reason == win32::kErrorSharingViolation || reason == win32::kErrorAccessDenied;
-}
-
-std::uint32_t AttributesOfOpen(Handle file) {
-  std::uint32_t attributes = 0;
-  if (!CurrentOs().GetFileAttributesByHandle(file, &attributes)) {
-    return platform::kInvalidFileAttributes;
-  }
-  return attributes;
+std::optional<FileFacts> FactsOf(Handle file) {
+  platform::FileInformation information;
+  if (!CurrentOs().GetFileInformationByHandle(file, &information)) return std::nullopt;
+  return FileFacts{information.attributes, information.size, information.links,
+                   FileKey{information.volumeSerial, information.index}};
 }
 
 std::u16string ShownPath(std::u16string_view folderPath, NameInFolder name) {
@@ -62,11 +79,12 @@ std::u16string ShownPath(std::u16string_view folderPath, NameInFolder name) {
   return path;
 }
 
-std::optional<PlayerFolder> PlayerFolder::Open(const std::u16string& path) {
+std::optional<PlayerFolder> PlayerFolder::Hold(const std::u16string& path,
+                                               std::span<const NameInFolder> ownNames) {
   platform::Os& os = CurrentOs();
   if (path.empty()) return std::nullopt;
-  // The one time the run reads the folder's path. Held without delete
-  // sharing: while the run holds it, Windows lets no one rename the folder.
+  // Held without delete sharing: while the program holds it, Windows lets no
+  // one rename the folder.
   UniqueFile held(os.CreateFileW(
       (path + u"\\").c_str(),
       win32::kFileListDirectory | win32::kFileTraverse | win32::kFileReadAttributes,
@@ -76,151 +94,90 @@ std::optional<PlayerFolder> PlayerFolder::Open(const std::u16string& path) {
   std::u16string realPath = RealPathOfOpen(held.get());
   if (realPath.empty()) return std::nullopt;
   if (!realPath.ends_with(u'\\')) realPath += u'\\';  // a drive's root has one already
-  return PlayerFolder(std::move(realPath), std::move(held));
+  return PlayerFolder(std::move(realPath), std::move(held), ownNames);
 }
 
-UniqueFile PlayerFolder::OpenName(NameInFolder name, std::uint32_t access,
-                                  std::uint32_t shareMode, std::uint32_t disposition,
-                                  std::uint32_t flags) const {
-  return UniqueFile(CurrentOs().CreateFileInFolder(held_.get(), name.c_str(), access, shareMode,
-                                                   disposition, flags));
+UniqueFile PlayerFolder::OpenAs(NameInFolder name, std::size_t kind) const {
+  const OpenKind& k = kOpenKinds[kind];
+  return UniqueFile(CurrentOs().CreateFileInFolder(held_.get(), name.c_str(), k.access, k.sharing,
+                                                   k.disposition, k.flags));
 }
 
-std::optional<OpenFile> PlayerFolder::OpenToRead(NameInFolder name) const {
-  OpenFile file;
-  file.handle = OpenName(name, win32::kGenericRead | win32::kFileWriteAttributes,
-                         win32::kFileShareDelete, win32::kOpenExisting,
-                         win32::kFileAttributeArchive);
-  if (!file.handle.valid()) return std::nullopt;
-  file.attributes = AttributesOfOpen(file.handle.get());
-  FileId id = 0;
-  if (CurrentOs().GetFileIdByHandle(file.handle.get(), &id)) file.id = id;
-  return file;
-}
-
-UniqueFile PlayerFolder::OpenToLookAt(NameInFolder name) const {
-  return OpenName(name, win32::kFileReadAttributes, kAnySharing, win32::kOpenExisting, 0);
-}
-
-std::optional<std::uint64_t> PlayerFolder::LengthOf(NameInFolder name) const {
-  const UniqueFile file = OpenToLookAt(name);
-  std::uint64_t size = 0;
-  std::uint32_t links = 0;
-  if (!file.valid() || !CurrentOs().GetFileSizeAndLinksByHandle(file.get(), &size, &links)) {
-    return std::nullopt;
+OpenedName PlayerFolder::Open(NameInFolder name, Opening kind) const {
+  OpenedName opened;
+  opened.file = OpenAs(name, std::size_t(kind));
+  if (!opened.file.valid()) {
+    opened.found = CurrentOs().LastError() == win32::kErrorFileNotFound ? Found::Nothing
+                                                                         : Found::Refused;
+    return opened;
   }
-  return size;
+  opened.found = LookAt(opened.file.get(), name, &opened.facts);
+  if (opened.found != Found::Own) opened.file.reset();
+  return opened;
 }
 
-std::optional<FileId> PlayerFolder::IdAt(NameInFolder name) const {
-  const UniqueFile file = OpenToLookAt(name);
-  FileId id = 0;
-  if (!file.valid() || !CurrentOs().GetFileIdByHandle(file.get(), &id)) return std::nullopt;
-  return id;
-}
-
-UniqueFile PlayerFolder::OpenToCompare(NameInFolder name) const {
-  return OpenName(name, win32::kGenericRead, win32::kFileShareRead, win32::kOpenExisting, 0);
-}
-
-std::uint32_t PlayerFolder::AttributesAt(NameInFolder name) const {
-  // The name itself; a folder opens too.
-  const UniqueFile file =
-      OpenName(name, win32::kFileReadAttributes, kAnySharing, win32::kOpenExisting,
-               win32::kFileFlagOpenReparsePoint | win32::kFileFlagBackupSemantics);
-  return file.valid() ? AttributesOfOpen(file.get()) : platform::kInvalidFileAttributes;
-}
-
-UniqueFile PlayerFolder::MakeNew(NameInFolder name, bool* made) const {
-  // Never over what stands there, a dangling link included; for writing,
-  // renaming and removing it, and setting its times and attributes.
-  UniqueFile file = OpenName(
-      name, win32::kGenericWrite | win32::kDelete | win32::kFileReadAttributes, 0,
-      win32::kCreateNew, win32::kFileAttributeArchive | win32::kFileFlagOpenReparsePoint);
-  if (made != nullptr) *made = file.valid();
-  if (!file.valid()) return file;
-  // A file the run made new is its own wherever it landed: one that did not
-  // land in the folder goes again.
-  if (!HoldsPlainFile(file.get(), name)) {
-    const platform::LastErrorKept reason;
-    (void)Discard(file);
-    return UniqueFile();
+OpenedName PlayerFolder::MakeNew(NameInFolder name) const {
+  OpenedName made;
+  made.file = OpenAs(name, kMadeNew);
+  if (!made.file.valid()) {
+    made.found = Found::Refused;
+    return made;
   }
-  return file;
+  // Made new, it has one name, unless something other than the run made it.
+  made.found = LookAt(made.file.get(), name, &made.facts);
+  if (made.found == Found::Own && made.facts.names != 1) made.found = Found::Foreign;
+  return made;
 }
 
-bool PlayerFolder::HoldsPlainFile(Handle file, NameInFolder name,
-                                  std::optional<FileId> alsoNameOf) const {
-  const std::uint32_t attributes = AttributesOfOpen(file);
-  if (attributes == platform::kInvalidFileAttributes || (attributes & kNotAPlainFile) != 0) {
-    return false;
+Found PlayerFolder::LookAt(Handle file, NameInFolder name, FileFacts* facts) const {
+  const std::optional<FileFacts> known = FactsOf(file);
+  if (!known || !IsPlainAt(file, name, *known) || !AllNamesOwn(name, *known)) {
+    return Found::Foreign;
   }
+  *facts = *known;
+  return Found::Own;
+}
+
+bool PlayerFolder::IsPlainAt(Handle file, NameInFolder name, const FileFacts& facts) const {
+  if ((facts.attributes & kNotAPlainFile) != 0) return false;
+  // Under Wine a link shows no reparse attribute and is followed whatever
+  // the open asks; where the handle leads tells it there. A hard link's path
+  // is the name it was opened by: only its count of names tells it.
   const std::u16string reached = RealPathOfOpen(file);
-  if (reached.empty() || !SamePlace(reached, realPath_ + std::u16string(name.view()))) {
-    return false;
-  }
-  // A hard link's path is the name it was opened by: only the count of its
-  // names tells that the file lies elsewhere too.
-  const std::uint32_t names = NamesOfOpen(file);
-  if (names == 1) return true;
-  FileId id = 0;
-  return names > 1 && alsoNameOf && CurrentOs().GetFileIdByHandle(file, &id) && id == *alsoNameOf;
+  return !reached.empty() && SamePlace(reached, realPath_ + std::u16string(name.view()));
 }
 
-PlayerFolder::Claim PlayerFolder::ClaimName(NameInFolder name, UniqueFile* file,
-                                            std::optional<FileId> alsoNameOf) const {
-  // The name itself, not what a link there names; a folder opens too, to be
-  // seen for what it is.
-  const bool opened = WaitingOutHolds([&] {
-    *file = OpenName(name, win32::kDelete | win32::kFileReadAttributes | win32::kFileWriteAttributes,
-                     win32::kFileShareRead, win32::kOpenExisting,
-                     win32::kFileFlagOpenReparsePoint | win32::kFileFlagBackupSemantics);
-    return file->valid();
-  });
-  if (!opened) {
-    return CurrentOs().LastError() == win32::kErrorFileNotFound ? Claim::Free : Claim::Foreign;
+bool PlayerFolder::AllNamesOwn(NameInFolder name, const FileFacts& facts) const {
+  std::uint32_t ownNames = 1;  // `name`
+  for (const NameInFolder other : ownNames_) {
+    if (facts.names <= ownNames) break;
+    if (other == name) continue;
+    const UniqueFile file = OpenAs(other, std::size_t(Opening::LookAt));
+    if (!file.valid()) continue;
+    const std::optional<FileFacts> otherFacts = FactsOf(file.get());
+    if (otherFacts && otherFacts->key == facts.key && IsPlainAt(file.get(), other, *otherFacts)) {
+      ++ownNames;
+    }
   }
-  if (!HoldsPlainFile(file->get(), name, alsoNameOf)) {
-    file->reset();
-    return Claim::Foreign;
-  }
-  return Claim::Own;
+  return facts.names == ownNames;
 }
 
-bool PlayerFolder::RemoveLeftover(NameInFolder name, std::optional<FileId> alsoNameOf) const {
-  UniqueFile file;
-  switch (ClaimName(name, &file, alsoNameOf)) {
-    case Claim::Free:
-      return true;
-    case Claim::Own:
-      return Discard(file);
-    case Claim::Foreign:
-      break;
-  }
-  return false;
-}
-
-bool PlayerFolder::Discard(UniqueFile& file) const {
+bool PlayerFolder::Remove(Handle file) const {
   platform::Os& os = CurrentOs();
-  const std::uint32_t attributes = AttributesOfOpen(file.get());
-  if (attributes != platform::kInvalidFileAttributes &&
-      (attributes & win32::kFileAttributeReadOnly) != 0 && NamesOfOpen(file.get()) == 1) {
+  const std::optional<FileFacts> facts = FactsOf(file);
+  if (facts && (facts->attributes & win32::kFileAttributeReadOnly) != 0 && facts->names == 1) {
     // Refused, the deletion below is refused too and says so.
-    (void)os.SetFileAttributesByHandle(file.get(), attributes & ~win32::kFileAttributeReadOnly);
+    (void)os.SetFileAttributesByHandle(file, facts->attributes & ~win32::kFileAttributeReadOnly);
   }
-  const bool deleted = WaitingOutHolds([&] { return os.DeleteFileByHandle(file.get()); });
-  file.reset();  // the name goes with its last handle
-  return deleted;
+  return os.DeleteFileByHandle(file);
 }
 
 bool PlayerFolder::GiveName(Handle file, NameInFolder name) const {
-  return WaitingOutHolds(
-      [&] { return CurrentOs().LinkFileByHandle(file, held_.get(), name.c_str(), true); });
+  return CurrentOs().LinkFileByHandle(file, held_.get(), name.c_str(), true);
 }
 
 bool PlayerFolder::MoveTo(Handle file, NameInFolder name) const {
-  return WaitingOutHolds(
-      [&] { return CurrentOs().MoveFileByHandle(file, held_.get(), name.c_str(), true); });
+  return CurrentOs().MoveFileByHandle(file, held_.get(), name.c_str(), true);
 }
 
 }  // namespace tav

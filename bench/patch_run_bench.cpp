@@ -202,10 +202,11 @@ bool WriteWhole(const std::string& path, const Bytes& bytes) {
 int MeasureOneRun(const std::string& dir, std::int32_t codePage) {
   QuietOs os(platform::RealOs(), Widen(dir + "\\TavCodePagePatch.exe"));
   platform::ScopedOs use(os);
+  const tav::ProgramFolder folder = tav::HoldProgramFolder();  // as the tool starts
   PROCESS_MEMORY_COUNTERS idle{}, after{};
   GetProcessMemoryInfo(GetCurrentProcess(), &idle, sizeof idle);
   const double start = Now();
-  tav::PatchCodePage(codePage, 0);
+  tav::PatchCodePage(codePage, folder, 0);
   const double seconds = Now() - start;
   GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
   std::printf("a first press in a fresh process: %.3f s; working set idle %.1f MiB, peak %.1f MiB:"
@@ -263,6 +264,7 @@ Rounds Measure(const std::string& dir, Older older, std::int32_t& press) {
   QuietOs quiet(platform::RealOs(), Widen(dir + "\\TavCodePagePatch.exe"));
   StepTimingOs timing(quiet);
   platform::ScopedOs use(timing);
+  const tav::ProgramFolder folder = tav::HoldProgramFolder();  // as the tool starts
   Rounds r;
   for (int round = -1; round < kRounds; ++round) {
     if (older == Older::Dropped) DeleteFileA(copy.c_str());
@@ -277,7 +279,7 @@ Rounds Measure(const std::string& dir, Older older, std::int32_t& press) {
     if (older == Older::Dropped) DeleteFileA(backup.c_str());
     timing.Start();
     const double d = Now();
-    tav::PatchCodePage(press, 0);
+    tav::PatchCodePage(press, folder, 0);
     const double e = Now();
     timing.Stop();
     if (!Applied(quiet.lastMessage)) std::printf("round %d: the run did not apply\n", round);

@@ -19,8 +19,7 @@
 // suffix where it has one (<windows.h> turns the bare names into macros). The
 // seam's own calls, each a few Win32 calls or one with a fixed information
 // class, have names of their own, none of them a Win32 name: AnsiFromText,
-// TextFromAnsi, GetFileAttributesByHandle, SetFileAttributesByHandle,
-// GetFileSizeAndLinksByHandle, GetFileIdByHandle, DeleteFileByHandle,
+// TextFromAnsi, SetFileAttributesByHandle, DeleteFileByHandle,
 // CreateFileInFolder, MoveFileByHandle, LinkFileByHandle,
 // CreateAutomationObject, ProcessPendingEvents, FreeItemIdList.
 #pragma once
@@ -90,14 +89,12 @@
   CALL(std::uint32_t, GetFinalPathNameByHandleW,                                              \
        (Handle file, char16_t* buffer, std::uint32_t size, std::uint32_t flags),              \
        (file, buffer, size, flags), 0)                                                        \
+  /* Its attributes, volume, number, length and count of names, in one call. */               \
+  CALL(bool, GetFileInformationByHandle, (Handle file, FileInformation* information),         \
+       (file, information), false)                                                            \
   /* The seam's own, on an open file's handle (README: The seam). */                          \
-  CALL(bool, GetFileAttributesByHandle, (Handle file, std::uint32_t* attributes),             \
-       (file, attributes), false)                                                             \
   CALL(bool, SetFileAttributesByHandle, (Handle file, std::uint32_t attributes),              \
        (file, attributes), false)                                                             \
-  CALL(bool, GetFileSizeAndLinksByHandle,                                                     \
-       (Handle file, std::uint64_t* size, std::uint32_t* links), (file, size, links), false)  \
-  CALL(bool, GetFileIdByHandle, (Handle file, std::uint64_t* id), (file, id), false)          \
   CALL(bool, DeleteFileByHandle, (Handle file), (file), false)                                \
   /* The seam's own, by a name in an open folder, never a path (README: The seam). */         \
   CALL(Handle, CreateFileInFolder,                                                            \

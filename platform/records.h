@@ -35,6 +35,16 @@ struct FileAttributeData {
   std::uint32_t sizeLow = 0;
 };
 
+// BY_HANDLE_FILE_INFORMATION: what one call tells of an open file.
+struct FileInformation {
+  std::uint32_t attributes = 0;
+  FileTime creation, lastAccess, lastWrite;
+  std::uint32_t volumeSerial = 0;
+  std::uint64_t size = 0;
+  std::uint32_t links = 0;  // how many names the file has
+  std::uint64_t index = 0;  // the file's number on its volume
+};
+
 // WIN32_FIND_DATAW.
 struct FindDataW {
   std::uint32_t attributes = 0;

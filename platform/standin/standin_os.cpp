@@ -170,9 +170,9 @@ bool ReadOnlyRulesOs::RefusesToReplace(Handle folder, const char16_t* name) {
       win32::kFileShareRead | win32::kFileShareWrite | win32::kFileShareDelete,
       win32::kOpenExisting, win32::kFileFlagBackupSemantics);
   if (file == kInvalidHandle) return false;
-  std::uint32_t attributes = 0;
-  const bool readOnly = target().GetFileAttributesByHandle(file, &attributes) &&
-                        (attributes & win32::kFileAttributeReadOnly) != 0;
+  FileInformation information;
+  const bool readOnly = target().GetFileInformationByHandle(file, &information) &&
+                        (information.attributes & win32::kFileAttributeReadOnly) != 0;
   (void)target().CloseHandle(file);
   if (readOnly) SetLastError(win32::kErrorAccessDenied);
   return readOnly;

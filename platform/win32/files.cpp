@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/one_name.h"
 #include "platform/win32_values.h"
 
 namespace WIN32API_Library::platform {
@@ -115,7 +116,6 @@ bool ConvertTime(const In* in, Out* out, Call call) {
 struct NtCalls {
   decltype(::NtCreateFile)* createFile = nullptr;
   decltype(::NtSetInformationFile)* setInformation = nullptr;
-  decltype(::NtQueryInformationFile)* queryInformation = nullptr;
   decltype(::RtlNtStatusToDosError)* reasonOfStatus = nullptr;
 };
 const NtCalls& Nt() {
@@ -124,8 +124,6 @@ const NtCalls& Nt() {
     if (HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll")) {
       c.createFile = RoutineOf<decltype(::NtCreateFile)>(ntdll, "NtCreateFile");
       c.setInformation = RoutineOf<decltype(::NtSetInformationFile)>(ntdll, "NtSetInformationFile");
-      c.queryInformation =
-          RoutineOf<decltype(::NtQueryInformationFile)>(ntdll, "NtQueryInformationFile");
       c.reasonOfStatus = RoutineOf<decltype(::RtlNtStatusToDosError)>(ntdll, "RtlNtStatusToDosError");
     }
     return c;
@@ -146,13 +144,21 @@ bool NtSucceeded(const NtCalls& nt, NTSTATUS status) {
   return Refuse(nt.reasonOfStatus != nullptr ? nt.reasonOfStatus(status) : ERROR_GEN_FAILURE);
 }
 
+// The native call's answer for a name already taken (ntstatus.h cannot be
+// included beside <windows.h> as it stands).
+constexpr NTSTATUS kStatusObjectNameCollision = NTSTATUS(0xC0000035);
+
 // The information classes the calls use, which mingw-w64's list names only in part.
-constexpr auto kFileInternalInformation = FILE_INFORMATION_CLASS(6);
 constexpr auto kFileRenameInformation = FILE_INFORMATION_CLASS(10);
 constexpr auto kFileLinkInformation = FILE_INFORMATION_CLASS(11);
 
-// The attribute bits CreateFileW passes on from its flags.
+// What the folder-relative create carries out of CreateFileW's flags: the
+// attribute bits a new file is given, an open that may reach a folder, and an
+// open of the name itself rather than what a link there names. It refuses
+// any other flag rather than leave it undone.
 constexpr DWORD kFileAttributeBits = 0xFFFF;
+constexpr DWORD kFlagsCarriedOut =
+    kFileAttributeBits | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 
 // CreateFileW's dispositions as NtCreateFile's.
 std::optional<ULONG> NtDisposition(DWORD disposition) {
@@ -166,32 +172,21 @@ std::optional<ULONG> NtDisposition(DWORD disposition) {
   }
 }
 
-// Whether `name` is one name, not a path: no separator, not empty, and not a
-// name that the object manager would read as a step up or in place.
-bool IsOneName(std::u16string_view name) {
-  return !name.empty() && name != u"." && name != u".." &&
-         name.find_first_of(u"\\/") == std::u16string_view::npos &&
-         name.size() * sizeof(wchar_t) <= 0xFFFE;
-}
-
-// A name in an open folder as the native calls take it.
-class NameInFolder {
+// A name in an open folder as the native calls take it: the name, relative
+// to the folder's handle, letter case ignored as Win32 names files.
+class ObjectName {
  public:
-  NameInFolder(Handle folder, const char16_t* name) : name_(name) {
-    valid_ = IsOneName(name_);
-    text_.Buffer = const_cast<PWSTR>(Wide(name));
-    text_.Length = text_.MaximumLength = USHORT(valid_ ? name_.size() * sizeof(wchar_t) : 0);
-    // Letter case ignored, as Win32 names files.
-    InitializeObjectAttributes(&attributes_, &text_, OBJ_CASE_INSENSITIVE, platform::ToWin(folder), nullptr);
+  ObjectName(Handle folder, std::u16string_view name) {
+    text_.Buffer = const_cast<PWSTR>(reinterpret_cast<const wchar_t*>(name.data()));
+    text_.Length = text_.MaximumLength = USHORT(name.size() * sizeof(wchar_t));
+    InitializeObjectAttributes(&attributes_, &text_, OBJ_CASE_INSENSITIVE, platform::ToWin(folder),
+                               nullptr);
   }
-  NameInFolder(const NameInFolder&) = delete;
-  NameInFolder& operator=(const NameInFolder&) = delete;
-  bool valid() const { return valid_; }
+  ObjectName(const ObjectName&) = delete;
+  ObjectName& operator=(const ObjectName&) = delete;
   OBJECT_ATTRIBUTES* attributes() { return &attributes_; }
 
  private:
-  std::u16string_view name_;
-  bool valid_ = false;
   UNICODE_STRING text_{};
   OBJECT_ATTRIBUTES attributes_{};
 };
@@ -204,7 +199,7 @@ bool SetNameInFolder(Handle file, Handle folder, const char16_t* name, bool repl
   const NtCalls& nt = Nt();
   if (nt.setInformation == nullptr) return Refuse(ERROR_CALL_NOT_IMPLEMENTED);
   const std::u16string_view one(name);
-  if (!IsOneName(one)) return Refuse(ERROR_INVALID_NAME);
+  if (!platform::IsOneName(one)) return Refuse(ERROR_INVALID_NAME);
   static_assert(sizeof(FILE_RENAME_INFORMATION) == sizeof(FILE_LINK_INFORMATION));
   constexpr size_t kNameAt = offsetof(FILE_RENAME_INFORMATION, FileName);
   std::vector<unsigned char> record(kNameAt + (one.size() + 1) * sizeof(wchar_t));
@@ -350,10 +345,17 @@ std::uint32_t Win32Os::GetFinalPathNameByHandleW(Handle file, char16_t* buffer, 
                                                  std::uint32_t flags) {
   return ::GetFinalPathNameByHandleW(ToWin(file), Wide(buffer), size, flags);
 }
-bool Win32Os::GetFileAttributesByHandle(Handle file, std::uint32_t* attributes) {
-  FILE_BASIC_INFO info{};
-  if (!::GetFileInformationByHandleEx(ToWin(file), FileBasicInfo, &info, sizeof info)) return false;
-  *attributes = info.FileAttributes;
+bool Win32Os::GetFileInformationByHandle(Handle file, FileInformation* information) {
+  BY_HANDLE_FILE_INFORMATION w{};
+  if (!::GetFileInformationByHandle(ToWin(file), &w)) return false;
+  information->attributes = w.dwFileAttributes;
+  information->creation = FromWin(w.ftCreationTime);
+  information->lastAccess = FromWin(w.ftLastAccessTime);
+  information->lastWrite = FromWin(w.ftLastWriteTime);
+  information->volumeSerial = w.dwVolumeSerialNumber;
+  information->size = std::uint64_t(w.nFileSizeHigh) << 32 | w.nFileSizeLow;
+  information->links = w.nNumberOfLinks;
+  information->index = std::uint64_t(w.nFileIndexHigh) << 32 | w.nFileIndexLow;
   return true;
 }
 bool Win32Os::SetFileAttributesByHandle(Handle file, std::uint32_t attributes) {
@@ -367,38 +369,22 @@ bool Win32Os::DeleteFileByHandle(Handle file) {
   return ::SetFileInformationByHandle(ToWin(file), FileDispositionInfo, &info, sizeof info) !=
          FALSE;
 }
-bool Win32Os::GetFileSizeAndLinksByHandle(Handle file, std::uint64_t* size, std::uint32_t* links) {
-  FILE_STANDARD_INFO info{};
-  if (!::GetFileInformationByHandleEx(ToWin(file), FileStandardInfo, &info, sizeof info)) {
-    return false;
-  }
-  *size = std::uint64_t(info.EndOfFile.QuadPart);
-  *links = info.NumberOfLinks;
-  return true;
-}
-bool Win32Os::GetFileIdByHandle(Handle file, std::uint64_t* id) {
-  const NtCalls& nt = Nt();
-  if (nt.queryInformation == nullptr) return Refuse(ERROR_CALL_NOT_IMPLEMENTED);
-  LARGE_INTEGER index{};  // FILE_INTERNAL_INFORMATION: the one field
-  IO_STATUS_BLOCK status{};
-  const NTSTATUS result = nt.queryInformation(ToWin(file), &status, &index, sizeof index,
-                                              kFileInternalInformation);
-  if (!NtSucceeded(nt, result)) return false;
-  *id = std::uint64_t(index.QuadPart);
-  return true;
-}
 Handle Win32Os::CreateFileInFolder(Handle folder, const char16_t* name, std::uint32_t access,
                                    std::uint32_t shareMode, std::uint32_t disposition,
                                    std::uint32_t flags) {
   const NtCalls& nt = Nt();
-  NameInFolder object(folder, name);
+  const std::u16string_view one(name);
   const std::optional<ULONG> ntDisposition = NtDisposition(disposition);
   if (nt.createFile == nullptr) {
     (void)Refuse(ERROR_CALL_NOT_IMPLEMENTED);
     return kInvalidHandle;
   }
-  if (!object.valid() || !ntDisposition) {
-    (void)Refuse(object.valid() ? ERROR_INVALID_PARAMETER : ERROR_INVALID_NAME);
+  if (!platform::IsOneName(one)) {
+    (void)Refuse(ERROR_INVALID_NAME);
+    return kInvalidHandle;
+  }
+  if (!ntDisposition || (flags & ~kFlagsCarriedOut) != 0) {
+    (void)Refuse(ERROR_INVALID_PARAMETER);
     return kInvalidHandle;
   }
   // As CreateFileW asks: the handle waits for its own reads and writes, and a
@@ -409,10 +395,22 @@ Handle Win32Os::CreateFileInFolder(Handle folder, const char16_t* name, std::uin
   if ((flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0) options |= FILE_OPEN_REPARSE_POINT;
   HANDLE h = nullptr;
   IO_STATUS_BLOCK status{};
+  ObjectName object(folder, one);
   const NTSTATUS result = nt.createFile(
       &h, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, object.attributes(), &status, nullptr,
       flags & kFileAttributeBits, shareMode, *ntDisposition, options, nullptr, 0);
+  // A name taken is reported as CreateFileW reports it to a creation that
+  // must be new; the native call's own reason would be "already exists".
+  if (result == kStatusObjectNameCollision) {
+    (void)Refuse(ERROR_FILE_EXISTS);
+    return kInvalidHandle;
+  }
   if (!NtSucceeded(nt, result)) return kInvalidHandle;
+  // And as CreateFileW does, a creation that may open what stands at the
+  // name says whether something did.
+  const bool mayOpen = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+  const bool opened = status.Information == FILE_OPENED || status.Information == FILE_OVERWRITTEN;
+  ::SetLastError(mayOpen && opened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return FromWin(h);
 }
 bool Win32Os::MoveFileByHandle(Handle file, Handle folder, const char16_t* name,

@@ -22,6 +22,7 @@
 #include "app/main_window.h"
 #include "app/resources/resource.h"
 #include "tav_version.h"
+#include "tests/support/unix_links.h"
 #include "tests/support/window_driver.h"
 
 namespace {
@@ -327,8 +328,10 @@ Place Scaled(Place b) {
 class RunningTool {
  public:
   // Starts the tool in `folder` (also its working folder) and waits for its window.
-  explicit RunningTool(const PlayerFolder& folder) {
-    const std::wstring exe = folder.File(kToolName);
+  explicit RunningTool(const PlayerFolder& folder)
+      : RunningTool(folder.File(kToolName), folder.path()) {}
+  // Starts the program `exe` in the working folder `workingFolder`.
+  RunningTool(const std::wstring& exe, const std::wstring& workingFolder) {
     std::wstring commandLine = L"\"" + exe + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -338,7 +341,7 @@ class RunningTool {
     // ctest waiting for the tool until the test's time runs out.
     startup.dwFlags = STARTF_USESTDHANDLES;
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.path().c_str(), &startup, &process_)) {
+                        workingFolder.c_str(), &startup, &process_)) {
       ADD_FAILURE() << "CreateProcessW failed with error " << GetLastError();
       return;
     }
@@ -802,6 +805,46 @@ TEST(PatchWindow, WorksInAFolderOfAnyName) {
     EXPECT_EQ(after.at(L"Tav.exe").bytes, Player(k932, k932));
     EXPECT_EQ(after.at(L"Tav.exe.OLD").bytes, Player(k949, k932));
   }
+}
+
+// Started through a link on its folder's path (a junction a standard user
+// made and may change, on Windows), the tool works in the folder it was
+// started from: pointed at another player's folder while the window waits,
+// the link changes nothing a press does. The message names the path as the
+// user started the tool.
+TEST(PatchWindow, WorksInTheFolderItWasStartedFrom) {
+  if (WIN32API_Library::checks::UnixPath(u"Z:\\tmp").empty()) {
+    GTEST_SKIP() << "not under Wine: no Unix links to plant";
+  }
+  PlayerFolder started, other;
+  started.Write(kTarget, Player(k949, k932));
+  Bytes otherPlayer = Player(k949, k949);
+  otherPlayer.push_back(0x90);
+  other.Write(kTarget, otherPlayer);
+  const std::wstring link = started.path() + L"-link";
+  const auto linkText = [&] { return std::u16string(link.begin(), link.end()); };
+  const auto unixPath = [](const std::wstring& path) {
+    return WIN32API_Library::checks::UnixPath(std::u16string(path.begin(), path.end()));
+  };
+  WIN32API_Library::checks::LinkAt(linkText(), unixPath(started.path()));
+  {
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    RunningTool tool(link + L"\\" + kToolName, temp);
+    ASSERT_TRUE(tool.ok());
+    WIN32API_Library::checks::LinkAt(linkText(), unixPath(other.path()));
+    tool.Click(kCommand932Id);
+    EXPECT_EQ(tool.Messages(),
+              std::vector<std::wstring>{link + L"\\Tav.exe\t\r\n\r\n" + Applied(7)});
+  }
+  WIN32API_Library::checks::RemoveLink(linkText());
+  const auto patched = started.Snapshot();
+  EXPECT_EQ(Names(patched), (std::vector<std::wstring>{L"Tav.exe", L"Tav.exe.OLD", kToolName}));
+  EXPECT_EQ(patched.at(L"Tav.exe").bytes, Player(k932, k932));
+  EXPECT_EQ(patched.at(L"Tav.exe.OLD").bytes, Player(k949, k932));
+  const auto untouched = other.Snapshot();
+  EXPECT_EQ(Names(untouched), (std::vector<std::wstring>{L"Tav.exe", kToolName}));
+  EXPECT_EQ(untouched.at(L"Tav.exe").bytes, otherPlayer);
 }
 
 // ---------------------------------------------------------------------------

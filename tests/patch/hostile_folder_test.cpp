@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "app/holds.h"
 #include "app/player_folder.h"
 #include "tests/patch/player_fixture.h"
+#include "tests/support/unix_links.h"
 
 namespace tav {
 namespace {
@@ -98,9 +100,10 @@ class WindowsLinksOs : public platform::ForwardingOs {
     const std::uint32_t bits = ForwardingOs::GetFileAttributesW(path);
     return links_.count(Key(path)) ? bits | FILE_ATTRIBUTE_REPARSE_POINT : bits;
   }
-  bool GetFileAttributesByHandle(platform::Handle h, std::uint32_t* bits) override {
-    if (!ForwardingOs::GetFileAttributesByHandle(h, bits)) return false;
-    if (linkHandles_.count(h)) *bits |= FILE_ATTRIBUTE_REPARSE_POINT;
+  bool GetFileInformationByHandle(platform::Handle h,
+                                  platform::FileInformation* information) override {
+    if (!ForwardingOs::GetFileInformationByHandle(h, information)) return false;
+    if (linkHandles_.count(h)) information->attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     return true;
   }
   bool DeleteFileByHandle(platform::Handle h) override {
@@ -182,11 +185,11 @@ TEST(PlantedLinks, WindowsRulesNeverReachTheFileALinkNames) {
       // A plain target's backup is its second name: the staging name stays
       // as it is, link and all.
       {u"Tav.exe.OLD.tmp", false, false, u"3" + kApplied},
-      // The backup's name is replaced by a link or a rename, which replaces
-      // a link there, never what it names.
-      {u"Tav.exe.OLD", false, false, u"3" + kApplied},
-      {u"Tav.exe.OLD", true, false, u"3" + kApplied},
-      {u"Tav.exe.OLD", false, true, u"3" + kApplied},
+      // A link at the backup's name is no backup of the run's: the run stops,
+      // touching nothing.
+      {u"Tav.exe.OLD", false, false, kWriteFailed},
+      {u"Tav.exe.OLD", true, false, kWriteFailed},
+      {u"Tav.exe.OLD", false, true, kWriteFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8(c.name) + (c.dangling ? ", dangling" : ", to a file outside") +
@@ -225,42 +228,8 @@ TEST(PlantedLinks, ALinkIsNoLeftover) {
 
 // ---- Real links under Wine ------------------------------------------------------
 
-// Runs a Linux command: Wine starts a Unix program named by its path. Wine 8
-// cannot make a symbolic link from a Windows program, so the test makes one
-// through `ln`, and waits for the mark the command leaves when done.
-void RunUnix(const std::string& command) {
-  const std::wstring line = L"/bin/sh -c \"" + std::wstring(command.begin(), command.end()) +
-                            L" && touch /tmp/tav-unix-done\"";
-  DeleteFileW(L"Z:\\tmp\\tav-unix-done");
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::wstring mutableLine = line;
-  ASSERT_TRUE(CreateProcessW(L"Z:\\bin\\sh", mutableLine.data(), nullptr, nullptr, FALSE, 0,
-                             nullptr, nullptr, &startup, &process))
-      << GetLastError();
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  for (int tries = 0; GetFileAttributesW(L"Z:\\tmp\\tav-unix-done") == INVALID_FILE_ATTRIBUTES;
-       ++tries) {
-    ASSERT_LT(tries, 1000) << command;
-    Sleep(10);
-  }
-  DeleteFileW(L"Z:\\tmp\\tav-unix-done");
-}
-
-// The Unix path of a Windows path, as Wine maps it.
-std::string UnixPath(const std::u16string& path) {
-  using UnixFileName = char*(__cdecl*)(const wchar_t*);
-  const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
-  if (unixFileName == nullptr) return {};
-  char* name = unixFileName(Wide(path));
-  if (name == nullptr) return {};
-  std::string unix = name;
-  HeapFree(GetProcessHeap(), 0, name);
-  return unix;
-}
+using WIN32API_Library::checks::RunUnix;
+using WIN32API_Library::checks::UnixPath;
 
 // Whether opening `path` reaches the file `target`, not a copy of it.
 bool LeadsTo(const std::u16string& path, const std::u16string& target) {
@@ -295,8 +264,10 @@ TEST(PlantedLinks, RealUnixLinksNeverReachTheFileTheyName) {
       // staging name: a link there stays as it is.
       {u"Tav.exe.OLD.tmp", false, true},
       {u"Tav.exe.OLD.tmp", true, true},
-      // A link at the backup's name is replaced by the backup.
-      {u"Tav.exe.OLD", false, true},
+      // A link at the backup's name stops the run. Wine follows a dangling one
+      // to nothing, and the name itself is replaced by the backup, never what
+      // it names.
+      {u"Tav.exe.OLD", false, false},
       {u"Tav.exe.OLD", true, true},
   };
   for (const Case& c : cases) {
@@ -318,36 +289,113 @@ TEST(PlantedLinks, RealUnixLinksNeverReachTheFileTheyName) {
   }
 }
 
-// Tav.exe itself a link to a file elsewhere: it is read through the link, and
-// its name replaced; the file it named is never written, nor its attributes.
-TEST(PlantedLinks, ATargetThatIsALinkIsReadAndItsNameReplaced) {
+// How many names the file at `path` has; 0 when it cannot be told.
+DWORD NamesOf(const std::u16string& path) {
+  HANDLE h = CreateFileW(Wide(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  FILE_STANDARD_INFO info{};
+  const bool told =
+      h != INVALID_HANDLE_VALUE && GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  return told ? info.NumberOfLinks : 0;
+}
+
+// The names a folder holds.
+std::set<std::u16string> NamesIn(const ScratchPlayer& f) {
+  std::set<std::u16string> names;
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW(Wide(f.Path(u"*")), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+    if (name != u"." && name != u"..") names.insert(name);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return names;
+}
+
+// Tav.exe itself a link, or a second name, of a file elsewhere that only an
+// administrator may read, holding pushes: an administrator's read through it
+// would hand the file to whoever made the link. The run reads nothing of it:
+// it says it could not open Tav.exe, and no file of the folder but the link
+// holds a byte of the file, which stays as it was.
+TEST(PlantedLinks, ATargetThatLeadsElsewhereIsNeverRead) {
   if (UnixPath(WIN32API_Library::checks::TempFolder()).empty()) {
     GTEST_SKIP() << "not under Wine: no Unix links to plant";
   }
-  for (const bool readOnly : {false, true}) {
-    SCOPED_TRACE(readOnly ? "read-only" : "writable");
-    Outside outside;
-    outside.folder().Write(u"victim", Original());
-    if (readOnly) outside.folder().SetAttributes(u"victim", FILE_ATTRIBUTE_READONLY);
-    ScratchPlayer f;
-    RunUnix("ln -sfn '" + UnixPath(outside.Victim()) + "' '" + UnixPath(f.Path(u"Tav.exe")) +
-            "'");
-    RunOutcome run = PatchWith(f, {});
-    EXPECT_EQ(outside.folder().Read(u"victim"), Original());
-    EXPECT_EQ(outside.folder().Attributes(u"victim") & FILE_ATTRIBUTE_READONLY,
-              readOnly ? DWORD(FILE_ATTRIBUTE_READONLY) : 0u);
-    // The stand-in's read-only rule reads the attribute through the link
-    // (Wine shows no other), and refuses to replace the name: the run stops.
-    if (!readOnly) {
+  for (const bool hardLink : {false, true}) {
+    for (const bool readOnly : {false, true}) {
+      SCOPED_TRACE(std::string(hardLink ? "a second name" : "a symbolic link") +
+                   (readOnly ? ", read-only" : ", writable"));
+      Outside outside;
+      outside.folder().Write(u"victim", Original());
+      if (readOnly) outside.folder().SetAttributes(u"victim", FILE_ATTRIBUTE_READONLY);
+      ScratchPlayer f;
+      if (hardLink) {
+        ASSERT_TRUE(CreateHardLinkW(Wide(f.Path(u"Tav.exe")), Wide(outside.Victim()), nullptr));
+      } else {
+        RunUnix("ln -sfn '" + UnixPath(outside.Victim()) + "' '" + UnixPath(f.Path(u"Tav.exe")) +
+                "'");
+      }
+      RunOutcome run = PatchWith(f, {});
       EXPECT_EQ(run.messages,
-                std::vector<std::u16string>{Message(f, u"Tav.exe", u"3" + kApplied)});
+                std::vector<std::u16string>{Message(f, u"Tav.exe", u"ファイルのオープン失敗")});
+      EXPECT_EQ(NamesIn(f), std::set<std::u16string>{u"Tav.exe"});
+      // Still the link, or still a second name of the file: a hard link's
+      // path is the name it was opened by, its count of names tells it.
+      if (hardLink) {
+        EXPECT_EQ(NamesOf(outside.Victim()), 2u);
+      } else {
+        EXPECT_TRUE(LeadsTo(f.Path(u"Tav.exe"), outside.Victim()));
+      }
+      EXPECT_EQ(outside.folder().Read(u"victim"), Original());
+      EXPECT_EQ(outside.folder().Attributes(u"victim") & FILE_ATTRIBUTE_READONLY,
+                readOnly ? DWORD(FILE_ATTRIBUTE_READONLY) : 0u);
+      outside.folder().SetAttributes(u"victim", FILE_ATTRIBUTE_NORMAL);
+      RunUnix("rm -f '" + UnixPath(f.Path(u"Tav.exe")) + "'");  // the link itself
+    }
+  }
+}
+
+// Tav.exe.OLD a link to Tav.exe: it leads to the original, but the name is
+// the link's, and were it kept as the backup, the patched file would take
+// Tav.exe's place and the original be gone. A symbolic link, relative or not,
+// stops the run, touching nothing; a second name of Tav.exe (what a run cut
+// after its backup's link leaves) is a true backup, kept.
+TEST(PlantedLinks, ABackupThatIsALinkToTheTarget) {
+  if (UnixPath(WIN32API_Library::checks::TempFolder()).empty()) {
+    GTEST_SKIP() << "not under Wine: no Unix links to plant";
+  }
+  enum class Kind { Relative, Absolute, SecondName };
+  for (const Kind kind : {Kind::Relative, Kind::Absolute, Kind::SecondName}) {
+    const char* names[] = {"a relative link", "an absolute link", "a second name"};
+    SCOPED_TRACE(names[int(kind)]);
+    ScratchPlayer f;
+    f.Write(u"Tav.exe", Original());
+    const std::string backup = UnixPath(f.Path(u"Tav.exe.OLD"));
+    switch (kind) {
+      case Kind::Relative:
+        RunUnix("ln -s Tav.exe '" + backup + "'");
+        break;
+      case Kind::Absolute:
+        RunUnix("ln -s '" + UnixPath(f.Path(u"Tav.exe")) + "' '" + backup + "'");
+        break;
+      case Kind::SecondName:
+        ASSERT_TRUE(CreateHardLinkW(Wide(f.Path(u"Tav.exe.OLD")), Wide(f.Path(u"Tav.exe")), nullptr));
+        break;
+    }
+    RunOutcome run = PatchWith(f, {});
+    if (kind == Kind::SecondName) {
+      EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(f, u"Tav.exe", u"3" + kApplied)});
       EXPECT_EQ(f.Read(u"Tav.exe"), Patched());
       EXPECT_EQ(f.Read(u"Tav.exe.OLD"), Original());
     } else {
       EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(f, u"Tav.exe", kWriteFailed)});
+      EXPECT_EQ(f.Read(u"Tav.exe"), Original());
+      EXPECT_TRUE(LeadsTo(f.Path(u"Tav.exe.OLD"), f.Path(u"Tav.exe"))) << "the link stays";
     }
-    outside.folder().SetAttributes(u"victim", FILE_ATTRIBUTE_NORMAL);
-    RunUnix("rm -f '" + UnixPath(f.Path(u"Tav.exe")) + "'");  // the link itself, if it stayed
+    EXPECT_EQ(NamesIn(f), (std::set<std::u16string>{u"Tav.exe", u"Tav.exe.OLD"}));
+    RunUnix("rm -f '" + backup + "'");  // the link itself
   }
 }
 
@@ -676,30 +724,32 @@ TEST(NamesChangingMidRun, TheTargetIsTheFileTheRunOpened) {
 
 // A hard link at a name the run writes, or at Tav.exe, to a file elsewhere:
 // its path is the name it was opened by, only its count of names tells it. It
-// is never taken for a plain file of the folder: its attributes are never
-// changed, it is never removed as a leftover, and the file elsewhere keeps
-// its bytes and its read-only attribute. Tav.exe so linked is read, backed up
-// by a copy and its name replaced, where Windows lets the name be replaced.
+// is never taken for a file of the folder's own: it is never read, its
+// attributes are never changed, it is never removed as a leftover nor
+// replaced as a backup, and the file elsewhere keeps its bytes and its
+// read-only attribute.
 TEST(HardLinks, AFileWithANameElsewhereIsNeverTheRunsToChange) {
   struct Case {
     const char16_t* name;
     bool readOnly;       // the file elsewhere
     bool holdsOriginal;  // its bytes are Tav.exe's, else its own
     const char16_t* about;
-    bool patched;  // else the run stops with a write failure
+    std::u16string told;
     bool readOnlyTarget = false;  // backed up by a copy, which is staged
   };
+  const std::u16string applied = u"3" + kApplied;
+  const std::u16string openFailed = u"ファイルのオープン失敗";
   const Case cases[] = {
-      {u"Tav.exe.tmp", true, false, u"Tav.exe.tmp", false},
-      {u"Tav.exe.OLD.tmp", true, false, u"Tav.exe", false, true},
+      {u"Tav.exe.tmp", true, false, u"Tav.exe.tmp", kWriteFailed},
+      {u"Tav.exe.OLD.tmp", true, false, u"Tav.exe", kWriteFailed, true},
       // A plain target's backup is its second name: the staging name stays.
-      {u"Tav.exe.OLD.tmp", true, false, u"Tav.exe", true},
-      // A read-only name is not replaced, as Windows refuses to.
-      {u"Tav.exe", true, true, u"Tav.exe", false},
-      {u"Tav.exe", false, true, u"Tav.exe", true},
-      // A protected backup is not the run's to lose; a writable one's name is replaced.
-      {u"Tav.exe.OLD", true, false, u"Tav.exe", false},
-      {u"Tav.exe.OLD", false, false, u"Tav.exe", true},
+      {u"Tav.exe.OLD.tmp", true, false, u"Tav.exe", applied},
+      // Tav.exe is not read at all.
+      {u"Tav.exe", true, true, u"Tav.exe", openFailed},
+      {u"Tav.exe", false, true, u"Tav.exe", openFailed},
+      // Not the run's backup to lose, whatever its attribute.
+      {u"Tav.exe.OLD", true, false, u"Tav.exe", kWriteFailed},
+      {u"Tav.exe.OLD", false, false, u"Tav.exe", kWriteFailed},
   };
   const Bytes own = {'e', 'l', 's', 'e', 'w', 'h', 'e', 'r', 'e'};
   for (const Case& c : cases) {
@@ -718,10 +768,12 @@ TEST(HardLinks, AFileWithANameElsewhereIsNeverTheRunsToChange) {
     EXPECT_EQ(outside.folder().Read(u"victim"), bytes);
     EXPECT_EQ(outside.folder().Attributes(u"victim") & FILE_ATTRIBUTE_READONLY,
               attributes & FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(
-                                f, c.about, c.patched ? u"3" + kApplied : kWriteFailed)});
-    EXPECT_EQ(f.Read(u"Tav.exe"), c.patched ? Patched() : Original());
-    if (c.patched) {
+    EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(f, c.about, c.told)});
+    const bool patched = c.told == applied;
+    if (std::u16string(c.name) != u"Tav.exe") {
+      EXPECT_EQ(f.Read(u"Tav.exe"), patched ? Patched() : Original());
+    }
+    if (patched) {
       EXPECT_EQ(f.Read(u"Tav.exe.OLD"), Original());
     }
     outside.folder().SetAttributes(u"victim", FILE_ATTRIBUTE_NORMAL);

@@ -68,11 +68,11 @@ TEST(PatchRun, FolderOfAnyName) {
   }
 }
 
-// The folder's path is read once: the folder is opened by it, and from then
-// on every call names a file by its name in the held folder, or works on an
-// open file, never a path. The target is read through a link there; every
-// other open of a name the run writes either makes the file new or opens the
-// name itself, never what a link there names.
+// The folder's path is read once, as the program starts: the folder is opened
+// by it, and from then on every call names a file by its name in the held
+// folder, or works on an open file, never a path. Every open of a name asks
+// for the name itself, never what a link there names; the target's read and
+// the temporary file's creation are as the run needs them.
 TEST(PatchRun, FileCallsTakeTheirArguments) {
   ScratchPlayer f;
   f.Write(u"Tav.exe", Original());
@@ -90,9 +90,11 @@ TEST(PatchRun, FileCallsTakeTheirArguments) {
   for (const auto& c : run.CallsOf("CreateFileInFolder")) {
     opens.push_back({c.args.begin() + 1, c.args.end()});
   }
+  const std::string theNameItself =
+      std::to_string(FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
   const std::vector<std::string> read = {
       "Tav.exe", std::to_string(GENERIC_READ | FILE_WRITE_ATTRIBUTES),
-      std::to_string(FILE_SHARE_DELETE), "3", std::to_string(FILE_ATTRIBUTE_ARCHIVE)};
+      std::to_string(FILE_SHARE_DELETE), "3", theNameItself};
   // GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES; CREATE_NEW; archive, the name itself.
   const std::vector<std::string> temporary = {
       "Tav.exe.tmp", std::to_string(GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES), "0", "1",
@@ -100,11 +102,10 @@ TEST(PatchRun, FileCallsTakeTheirArguments) {
   EXPECT_EQ(std::count(opens.begin(), opens.end(), read), 1);
   EXPECT_EQ(std::count(opens.begin(), opens.end(), temporary), 1);
   for (size_t i = 0; i < opens.size(); ++i) {
-    if (opens[i] == temporary || opens[i] == read) continue;
+    if (opens[i] == temporary) continue;
     SCOPED_TRACE(opens[i][0]);
     EXPECT_EQ(opens[i][3], "3");  // OPEN_EXISTING
-    const bool attributesAlone = opens[i][1] == std::to_string(FILE_READ_ATTRIBUTES);
-    EXPECT_TRUE(attributesAlone || (std::stoul(opens[i][4]) & FILE_FLAG_OPEN_REPARSE_POINT) != 0);
+    EXPECT_EQ(opens[i][4], theNameItself);
   }
   // The backup is the target by a second name, made through its open handle.
   EXPECT_EQ(run.CallsOf("LinkFileByHandle").size(), 1u);
@@ -310,15 +311,22 @@ TEST(PatchRun, EachFileCallFailing) {
       {"the folder held", {{"CreateFileW", 0}}, {{u"Tav.exe", openFailed}}, false},
       {"the folder's real place", {{"GetFinalPathNameByHandleW", 0}}, {{u"Tav.exe", openFailed}},
        false},
-      // Leftovers looked for and not found: there was nothing to remove.
-      {"a look at the target's number for leftovers", {{"CreateFileInFolder", 0}},
+      // The look whether Tav.exe is there, refused: the open that reads it
+      // tells. Leftovers looked for and not found: there was nothing to remove.
+      {"a look whether the target is there", {{"CreateFileInFolder", 0}},
        {{u"Tav.exe", applied}}, true, FaultCase::NewBackup},
       {"a look for a leftover temporary file", {{"CreateFileInFolder", 1}},
        {{u"Tav.exe", applied}}, true, FaultCase::NewBackup},
       {"open", {{"CreateFileInFolder", 3}}, {{u"Tav.exe", openFailed}, {u"Tav.exe", readFailed}},
        false},
-      {"length query", {{"GetFileSizeAndLinksByHandle", 0}}, {{u"Tav.exe", readFailed}}, false},
-      {"length query after the read", {{"GetFileSizeAndLinksByHandle", 2}},
+      // A target that cannot be told the folder's own file is not read.
+      {"the target's facts", {{"GetFileInformationByHandle", 1}}, {{u"Tav.exe", openFailed}},
+       false},
+      {"the target's place unknown", {{"GetFinalPathNameByHandleW", 2}},
+       {{u"Tav.exe", openFailed}}, false},
+      {"the target's place not compared", {{"CompareStringOrdinal", 1}},
+       {{u"Tav.exe", openFailed}}, false},
+      {"length query after the read", {{"GetFileInformationByHandle", 3}},
        {{u"Tav.exe", readFailed}}, false},
       {"read", {{"ReadFile", 0}}, {{u"Tav.exe", readFailed}, {u"Tav.exe", readFailed}}, false},
       {"short read", {{"ReadFile", 0, FaultKind::Short}}, {{u"Tav.exe", readFailed}}, false},
@@ -331,13 +339,11 @@ TEST(PatchRun, EachFileCallFailing) {
        {{u"Tav.exe", readFailed}}, false},
       {"temporary create", {{"CreateFileInFolder", 4}}, {{u"Tav.exe.tmp", openFailed}}, false},
       // The file made new is the run's own wherever it landed: it is removed.
-      {"the temporary's place unknown", {{"GetFinalPathNameByHandleW", 1}},
+      {"the temporary's place unknown", {{"GetFinalPathNameByHandleW", 3}},
        {{u"Tav.exe.tmp", writeFailed}}, false},
-      {"the temporary's attributes unknown", {{"GetFileAttributesByHandle", 1}},
+      {"the temporary's facts unknown", {{"GetFileInformationByHandle", 2}},
        {{u"Tav.exe.tmp", writeFailed}}, false},
-      {"the temporary's place not compared", {{"CompareStringOrdinal", 0}},
-       {{u"Tav.exe.tmp", writeFailed}}, false},
-      {"the temporary's names not counted", {{"GetFileSizeAndLinksByHandle", 1}},
+      {"the temporary's place not compared", {{"CompareStringOrdinal", 2}},
        {{u"Tav.exe.tmp", writeFailed}}, false},
       {"write", {{"WriteFile", 0}}, {{u"Tav.exe.tmp", writeFailed}}, false},
       {"short write", {{"WriteFile", 0, FaultKind::Short}}, {{u"Tav.exe.tmp", writeFailed}},
@@ -350,17 +356,15 @@ TEST(PatchRun, EachFileCallFailing) {
       {"time broken into fields", {{"FileTimeToSystemTime", 0}}, {{u"Tav.exe", applied}}, true,
        FaultCase::NewBackup},
       {"set time", {{"SetFileTime", 0}}, {{u"Tav.exe", applied}}, true, FaultCase::NewBackup},
-      // A target that cannot be told a plain file of the folder is only read:
-      // its backup is a copy.
-      {"the target's attributes unknown", {{"GetFileAttributesByHandle", 0}},
-       {{u"Tav.exe", applied}}, true, FaultCase::NewBackup},
-      {"the target's number unknown", {{"GetFileIdByHandle", 1}}, {{u"Tav.exe", applied}}, true,
-       FaultCase::NewBackup},
-      {"the target's place unknown", {{"GetFinalPathNameByHandleW", 2}}, {{u"Tav.exe", applied}},
-       true, FaultCase::NewBackup},
+      // An older backup that cannot be looked at may be anything: it stays, and
+      // so does the target.
+      {"the older backup's look", {{"CreateFileInFolder", 5}}, {{u"Tav.exe", writeFailed}},
+       false},
+      {"the older backup's place unknown", {{"GetFinalPathNameByHandleW", 4}},
+       {{u"Tav.exe", writeFailed}}, false},
       // A volume without hard links: the backup is a copy.
       {"link", {{"LinkFileByHandle", 0}}, {{u"Tav.exe", applied}}, true, FaultCase::NewBackup},
-      {"link and the copy's create", {{"LinkFileByHandle", 0}, {"CreateFileInFolder", 7}},
+      {"link and the copy's create", {{"LinkFileByHandle", 0}, {"CreateFileInFolder", 6}},
        {{u"Tav.exe", writeFailed}}, false},
       {"link and the copy's rename over the older backup",
        {{"LinkFileByHandle", 0}, {"MoveFileByHandle", 0}}, {{u"Tav.exe", writeFailed}}, false},

@@ -16,6 +16,7 @@
 
 #include "app/patch_code_page.h"
 #include "platform/standin/standin_os.h"
+#include "tests/support/real_os_for_this_width.h"
 #include "tests/support/scratch_files.h"
 #include "tests/support/windows_text.h"
 
@@ -120,7 +121,7 @@ class PlayerOs : public platform::RelocatedProgramOs {
 
  private:
   static platform::Os& WindowsRules() {
-    static platform::ReadOnlyRulesOs rules(platform::RealOs());
+    static platform::ReadOnlyRulesOs rules(WIN32API_Library::checks::RealOsForThisWidth());
     return rules;
   }
   std::uint64_t ticks_ = 0;
@@ -166,14 +167,15 @@ struct RunOutcome {
   }
 };
 
-// After the one open by a path, the folder's, every call of a run works on an
-// open file or names a file by its name in the held folder: none takes a path
-// that a link on the way to the folder could lead elsewhere.
+// After the one open by a path, the folder's as the program starts, every call
+// of a run works on an open file or names a file by its name in the held
+// folder: none takes a path that a link on the way to the folder could lead
+// elsewhere.
 inline void ExpectEveryFileNamedInTheHeldFolder(const std::vector<platform::RecordedCall>& calls) {
   static const std::set<std::string, std::less<>> onOpenFilesOrNames = {
       "CreateFileInFolder", "ReadFile", "WriteFile", "SetFilePointerEx", "FlushFileBuffers",
-      "GetFileTime", "SetFileTime", "GetFileAttributesByHandle", "SetFileAttributesByHandle",
-      "GetFileSizeAndLinksByHandle", "GetFileIdByHandle", "GetFinalPathNameByHandleW",
+      "GetFileTime", "SetFileTime", "GetFileInformationByHandle", "SetFileAttributesByHandle",
+      "GetFinalPathNameByHandleW",
       "CompareStringOrdinal", "DeleteFileByHandle", "MoveFileByHandle", "LinkFileByHandle",
       "CloseHandle", "FileTimeToSystemTime", "SystemTimeToFileTime", "GetTickCount64", "Sleep",
       "ProcessPendingEvents", "MessageBoxW"};
@@ -195,13 +197,15 @@ inline void ExpectEveryFileNamedInTheHeldFolder(const std::vector<platform::Reco
   }
 }
 
-// One press, on `os` (the folder's machine unless told), with the faults.
+// The program started, then one press, on `os` (the folder's machine unless
+// told), with the faults.
 inline RunOutcome PatchWith(platform::Os& os, std::vector<platform::Fault> faults, int codePage = 932) {
   platform::RecordingOs recording(os);
   for (auto& f : faults) recording.AddFault(f);
   {
     platform::ScopedOs use(recording);
-    PatchCodePage(codePage, 0);
+    const ProgramFolder folder = HoldProgramFolder();
+    PatchCodePage(codePage, folder, 0);
   }
   return {recording.messages(), recording.calls()};
 }

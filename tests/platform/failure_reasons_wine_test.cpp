@@ -20,6 +20,7 @@
 #include "platform/standin/standin_os.h"
 #include "platform/unique.h"
 #include "tests/support/printable.h"
+#include "tests/support/real_os_for_this_width.h"
 #include "tests/support/scratch_files.h"
 #include "tests/support/scripted_network.h"
 #include "tests/support/windows_text.h"
@@ -238,7 +239,8 @@ constexpr DWORD kSecondReason = ERROR_ACCESS_DENIED;
 class Machine : public platform::ForwardingOs {
  public:
   explicit Machine(const Scratch& folder)
-      : ForwardingOs(platform::RealOs()), program_(folder / u"tool.exe"), folder_(folder.path()) {
+      : ForwardingOs(checks::RealOsForThisWidth()), program_(folder / u"tool.exe"),
+        folder_(folder.path()) {
     using Network = checks::ScriptedNetworkOs;
     network_.listings[{"", ""}] = {{Network::Named("TavNet")}};
     network_.listings[{"TavNet", ""}] = {{Network::Named("GROUP")}};
@@ -307,7 +309,7 @@ const std::string kApplied = Told({{u"Tav.exe", u"3箇所に変更を適用し�
 // The run's messages, the folder's path written "<folder>", then whether
 // Tav.exe is the original or patched.
 std::string Patched(const Scratch& f, platform::RecordingOs& recording) {
-  tav::PatchCodePage(932, 0);
+  tav::PatchCodePage(932, tav::HoldProgramFolder(), 0);
   std::string out;
   for (std::u16string m : recording.messages()) {
     if (m.starts_with(f.path())) m.replace(0, f.path().size(), u"<folder>");
@@ -417,14 +419,10 @@ TEST(SeamFaults, EveryCallFailingLeavesTheReasonACallerReads) {
        patchRun, Told({{u"Tav.exe", kOpenFailed}}, "original"), kNoFailure},
       {"CreateFileInFolder", -1, "the patch: no file of the folder opens", patchRun,
        Told({{u"Tav.exe", kOpenFailed}, {u"Tav.exe", kReadFailed}}, "original"), kNoFailure},
-      {"GetFileSizeAndLinksByHandle", 0, "the patch: the target's length untold", patchRun,
-       Told({{u"Tav.exe", kReadFailed}}, "original"), kNoFailure},
-      // A target that cannot be told a plain file of the folder is backed up by a copy.
-      {"GetFileIdByHandle", -1, "the patch: no file's number: the backup is a copy", patchRun,
-       kApplied, kNoFailure},
-      {"GetFileAttributesByHandle", 0, "the patch: the target's attributes unread", patchRun,
-       kApplied, kNoFailure},
-      {"CompareStringOrdinal", 0, "the patch: the temporary file cannot be told its own",
+      // A Tav.exe that cannot be told the folder's own is not read.
+      {"GetFileInformationByHandle", -1, "the patch: no file can be looked at", patchRun,
+       Told({{u"Tav.exe", kOpenFailed}}, "original"), kNoFailure},
+      {"CompareStringOrdinal", 2, "the patch: the temporary file cannot be told its own",
        patchRun, Told({{u"Tav.exe.tmp", kWriteFailed}}, "original"), kNoFailure},
       {"SetFileAttributesByHandle", 0, "the patch: a read-only Tav.exe whose copy stays writable",
        patchRun, Told({{u"Tav.exe", kWriteFailed}}, "original"), kNoFailure, std::nullopt,

@@ -1,8 +1,10 @@
 # Makes the release's zip into a scratch folder and checks what users get:
-# exactly the program, readme.txt and sha256.txt; the program the same bytes as
-# the release, its SHA-256 right; the readme UTF-8 with a byte order mark and
-# CRLF line ends, naming the version, the backup, every message the tool
-# shows (read from its source) and where Windows shows the signature.
+# exactly the program, readme.txt, LICENSE.txt, CHANGELOG.txt and sha256.txt;
+# the program the same bytes as the release, its SHA-256 right; the texts
+# UTF-8 with a byte order mark and CRLF line ends, the licence and the
+# changelog the repository's; the readme naming the version, the backup, every
+# message the tool shows (read from its source), where Windows shows the
+# signature, and the licence and changelog beside it.
 #
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DPROGRAM=... -DVERSION=... -P check_package.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -23,7 +25,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${un
                 RESULT_VARIABLE result)
 file(GLOB_RECURSE files LIST_DIRECTORIES true RELATIVE ${unpacked} ${unpacked}/*)
 list(SORT files)
-if(NOT result EQUAL 0 OR NOT files STREQUAL "TavCodePagePatch.exe;readme.txt;sha256.txt")
+if(NOT result EQUAL 0 OR
+   NOT files STREQUAL "CHANGELOG.txt;LICENSE.txt;TavCodePagePatch.exe;readme.txt;sha256.txt")
   message(FATAL_ERROR "the zip holds: ${files}")
 endif()
 
@@ -39,19 +42,38 @@ if(NOT sha256_line STREQUAL "${release_sha256}  TavCodePagePatch.exe\n")
   string(APPEND failures "  sha256.txt reads: ${sha256_line}\n")
 endif()
 
-# The bytes, as " xx" each, since file(READ) as text drops carriage returns.
-file(READ ${unpacked}/readme.txt hex HEX)
-string(REGEX REPLACE "(..)" " \\1" bytes "${hex}")
-string(FIND "${bytes}" " ef bb bf" byte_order_mark)
-if(NOT byte_order_mark EQUAL 0)
-  string(APPEND failures "  readme.txt starts without a UTF-8 byte order mark\n")
-endif()
-string(REPLACE " 0d 0a" "" without_crlf "${bytes}")
-string(FIND "${without_crlf}" " 0a" bare_lf)
-string(FIND "${without_crlf}" " 0d" bare_cr)
-if(NOT bare_lf EQUAL -1 OR NOT bare_cr EQUAL -1)
-  string(APPEND failures "  readme.txt has line ends other than CRLF\n")
-endif()
+# The bytes of a text as " xx" each, since file(READ) as text drops carriage
+# returns: a UTF-8 byte order mark first, and CRLF line ends only.
+function(check_for_notepad text)
+  file(READ ${unpacked}/${text} hex HEX)
+  string(REGEX REPLACE "(..)" " \\1" bytes "${hex}")
+  string(FIND "${bytes}" " ef bb bf" byte_order_mark)
+  if(NOT byte_order_mark EQUAL 0)
+    string(APPEND failures "  ${text} starts without a UTF-8 byte order mark\n")
+  endif()
+  string(REPLACE " 0d 0a" "" without_crlf "${bytes}")
+  string(FIND "${without_crlf}" " 0a" bare_lf)
+  string(FIND "${without_crlf}" " 0d" bare_cr)
+  if(NOT bare_lf EQUAL -1 OR NOT bare_cr EQUAL -1)
+    string(APPEND failures "  ${text} has line ends other than CRLF\n")
+  endif()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+foreach(text readme.txt LICENSE.txt CHANGELOG.txt)
+  check_for_notepad(${text})
+endforeach()
+# The licence and the changelog as the repository has them, line for line.
+foreach(pair "LICENSE.txt;LICENSE" "CHANGELOG.txt;CHANGELOG.md")
+  list(GET pair 0 packed)
+  list(GET pair 1 source)
+  file(READ ${unpacked}/${packed} packed_text)
+  string(REPLACE "\r" "" packed_text "${packed_text}")
+  file(READ ${SOURCE_DIR}/${source} source_text)
+  string(ASCII 239 187 191 byte_order_mark)
+  if(NOT packed_text STREQUAL "${byte_order_mark}${source_text}")
+    string(APPEND failures "  ${packed} is not the repository's ${source}\n")
+  endif()
+endforeach()
 file(READ ${unpacked}/readme.txt readme)
 
 # Every message the tool shows, from its own source.
@@ -68,7 +90,8 @@ if(count LESS 6)
 endif()
 # And where Windows shows the signature and its publisher.
 foreach(needed IN LISTS messages ITEMS "TavCodePagePatch ${VERSION}" "Tav.exe.OLD" "Tav.exe.tmp"
-                                       "Tav.exe.OLD.tmp" "「デジタル署名」タブ" "確認済みの発行元")
+                                       "Tav.exe.OLD.tmp" "「デジタル署名」タブ" "確認済みの発行元"
+                                       "LICENSE.txt" "CHANGELOG.txt" "MIT")
   string(FIND "${readme}" "${needed}" at)
   if(at EQUAL -1)
     string(APPEND failures "  readme.txt does not name \"${needed}\"\n")
@@ -79,4 +102,5 @@ if(failures)
   message(FATAL_ERROR "the package ${zip}:\n${failures}")
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})
-message(STATUS "the package holds the release, its SHA-256 and a readme naming ${count} messages")
+message(STATUS "the package holds the release, its SHA-256, the licence, the changelog and a "
+               "readme naming ${count} messages")

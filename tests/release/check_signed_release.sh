@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Makes the release signed with the code-signing certificate of a throwaway
-# authority (throwaway_authority.sh) and a timestamp from a timestamp server
-# on this machine (timestamp_server.py), and checks what users and Windows
-# check: the signature, with the tool's name and web address and the
-# timestamp, verifies against that authority; one byte changed in any part the
-# signature covers makes it fail; without the signature the program is the
-# build's, byte for byte; sha256.txt holds the signed program's SHA-256; the
-# password is nowhere in what the release wrote or printed. Then once more
-# with the password from the environment and no timestamp, and once unsigned,
-# which the release says.
+# authority (throwaway_authority.sh), named with --trust, and a timestamp from
+# a timestamp server on this machine (timestamp_server.py), and checks what
+# users and Windows check: the signature, with the tool's name, no web address
+# (the project has none) and the timestamp, verifies against that authority;
+# one byte changed in any part the signature covers makes it fail; without the
+# signature the program is the build's, byte for byte; sha256.txt holds the
+# signed program's SHA-256; the password is nowhere in what the release wrote
+# or printed. Then signed in the other ways a publisher signs (a table below),
+# and once unsigned, which the release says.
 #
 #   check_signed_release.sh SOURCE_DIR PROGRAM VERSION WORK_DIR
 #
@@ -20,7 +20,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/throwaway_authority.sh"
 
 fresh_authority "$work"
-url=https://tav.example/TavCodePagePatch
 name=TavCodePagePatch
 
 timestamp_server=""
@@ -39,12 +38,13 @@ fatal() {
   exit 1
 }
 
-# release OUT_DIR [SIGNING OPTION...]: the release of PROGRAM made into OUT_DIR,
-# its output in OUT_DIR.log.
+# release OUT_DIR [OPTION...]: the release of PROGRAM made into OUT_DIR, its
+# output in OUT_DIR.log.
 release() {
   local out=$1
   shift
-  "$source_dir/release/make_release.sh" --program "$program" --version "$version" --url "$url" \
+  mkdir -p "$out"
+  "$source_dir/release/make_release.sh" --program "$program" --version "$version" \
     --out-dir "$out" "$@" >"$out.log" 2>&1 || fatal "the release failed:"$'\n'"$(cat "$out.log")"
 }
 
@@ -59,19 +59,28 @@ verify() {
 timestamp_verified() { grep -q "^Timestamp Server Signature verification: ok" "$1.verify"; }
 
 # ---------------------------------------------------------------------------
-# Signed, with the password from its file and a timestamp.
+# Signed, with the password from its file and a timestamp, trusting the
+# authority as named.
 out=$work/release
-mkdir -p "$out"
 release "$out" --pkcs12 "$authority/code-signing.p12" --password-file "$authority/password.txt" \
-  --timestamp "$timestamp_url"
+  --timestamp "$timestamp_url" --trust "$authority/authority.pem"
 signed=$out/$name.exe
 
 if ! verify "$signed"; then
   failed "the signed program does not verify against the authority:"$'\n'"$(cat "$signed.verify")"
 fi
-for line in "Text description: $name" "URL description: $url" "Subject: /O=Throwaway Publisher"; do
+for line in "Text description: $name" "Subject: /O=Throwaway Publisher"; do
   grep -qF "$line" "$signed.verify" || failed "the signature does not name \"$line\""
 done
+grep -q "URL description" "$signed.verify" &&
+  failed "signed without a web address, the signature names one"
+# The release says whose root it trusted, and what Windows makes of a root
+# that only --trust named; its password file was the owner's alone.
+grep -q "^sign: signed by CN=Throwaway Publisher.*, whose chain reaches CN=Throwaway Test Authority" \
+  "$out.log" || failed "the release does not say whose chain reaches which root"
+grep -q "^sign: note: .*named with --trust: Windows shows the publisher as unknown" "$out.log" ||
+  failed "the release does not say that Windows does not know the root named with --trust"
+grep -q "warning" "$out.log" && failed "the release warns:"$'\n'"$(cat "$out.log")"
 grep -q "^Message digest algorithm *: SHA256" "$signed.verify" ||
   failed "the signature's digest is not SHA-256"
 
@@ -184,25 +193,103 @@ done
 rm -f "$flipped" "$flipped.verify"
 
 # ---------------------------------------------------------------------------
-# The password from the environment, no timestamp.
-out2=$work/password-from-environment
-mkdir -p "$out2"
-TAV_SIGN_PASSWORD=$password release "$out2" --pkcs12 "$authority/code-signing.p12"
-verify "$out2/$name.exe" ||
-  failed "signed with the password from the environment, it does not verify"
-grep -q "Timestamp Server Signature verification" "$out2/$name.exe.verify" &&
-  failed "signed without --timestamp, it carries a timestamp"
+# Signed in the other ways a publisher signs, each from its own release. Each
+# row: what | environment (NAME=VALUE words) | options (the signing's, with
+# names of files in the authority's folder, and --url) | what the release
+# must print (a regular expression). Without --timestamp each, so the
+# timestamp server is asked by the first release alone.
+trust="--trust authority.pem"
+signing="--pkcs12 code-signing.p12 --password-file password.txt"
+no_legacy_provider=$work/openssl-modules-without-legacy  # where OpenSSL looks for none
+mkdir -p "$no_legacy_provider"
+system_roots_file=$work/system-roots.pem  # stand-ins for the system's roots
+system_roots_folder=$work/system-roots
+mkdir -p "$system_roots_folder"
+cp "$authority/authority.pem" "$system_roots_file"
+cp "$authority/authority.pem" "$system_roots_folder/"
+openssl rehash "$system_roots_folder"
+cp "$authority/password.txt" "$authority/open-password.txt"
+chmod 644 "$authority/open-password.txt"
+ways=(
+  "with the project's web address||$signing $trust --url https://tav.example/TavCodePagePatch|"
+  "with the password from the environment|TAV_SIGN_PASSWORD|--pkcs12 code-signing.p12 $trust|"
+  "a PKCS#12 file of OpenSSL 3's defaults, where OpenSSL has no legacy provider
+   |OPENSSL_MODULES=$no_legacy_provider|$signing $trust|"
+  "a PKCS#12 file of the old algorithms, read with the legacy provider
+   ||--pkcs12 code-signing-legacy.p12 --password-file password.txt $trust|"
+  "a chain through an intermediate authority in the PKCS#12 file
+   ||--pkcs12 via-intermediate.p12 --password-file password.txt $trust
+   |whose chain reaches CN=Throwaway Test Authority"
+  "the system's roots in SSL_CERT_FILE, no --trust
+   |SSL_CERT_FILE=$system_roots_file SSL_CERT_DIR=$work/none|$signing|^sign: signed by"
+  "the system's roots in SSL_CERT_DIR, no --trust
+   |SSL_CERT_FILE=$work/none SSL_CERT_DIR=$work/none:$system_roots_folder|$signing|^sign: signed by"
+  "a password file that others may open
+   ||--pkcs12 code-signing.p12 --password-file open-password.txt $trust
+   |warning: other users may open the password file open-password.txt \\(its mode is 644\\)"
+)
+# The modern file is one (its certificates under AES-256), and the folder
+# without providers lacks the legacy one indeed: else the row proves nothing.
+openssl pkcs12 -info -noout -in "$authority/code-signing.p12" \
+  -passin file:"$authority/password.txt" 2>&1 | grep -q "PBES2, PBKDF2, AES-256-CBC" ||
+  fatal "code-signing.p12 is not made with OpenSSL 3's defaults"
+if OPENSSL_MODULES=$no_legacy_provider openssl pkcs12 -legacy -info -noout \
+     -in "$authority/code-signing.p12" -passin file:"$authority/password.txt" >/dev/null 2>&1; then
+  fatal "OpenSSL finds its legacy provider without OPENSSL_MODULES' folder"
+fi
+
+declare -A way_outputs=()
+count=0
+for entry in "${ways[@]}"; do
+  IFS='|' read -r -d '' what environment options expected <<<"$entry" || true
+  what=$(tr -s ' \n' ' ' <<<"$what" | sed 's/ *$//') expected=${expected%$'\n'}
+  read -r -d '' -a options <<<"$options" || true
+  read -r -d '' -a environment <<<"$environment" || true
+  way_out=$work/way-$((++count))
+  mkdir -p "$way_out"
+  # TAV_SIGN_PASSWORD alone in the column: the password from the environment.
+  [ "${environment[*]-}" != TAV_SIGN_PASSWORD ] || environment=("TAV_SIGN_PASSWORD=$password")
+  rc=0
+  (cd "$authority" &&
+   env -u TAV_SIGN_PASSWORD "${environment[@]}" "$source_dir/release/make_release.sh" \
+     --program "$program" --version "$version" --out-dir "$way_out" "${options[@]}") \
+    >"$way_out.log" 2>&1 || rc=$?
+  way_outputs[$way_out]=$what
+  if ((rc != 0)); then
+    failed "$what: the release failed:"$'\n'"$(cat "$way_out.log")"
+    continue
+  fi
+  verify "$way_out/$name.exe" ||
+    failed "$what: the signed program does not verify:"$'\n'"$(cat "$way_out/$name.exe.verify")"
+  if [ -n "$expected" ] && ! grep -qE -- "$expected" "$way_out.log"; then
+    failed "$what: no line matching \"$expected\" in:"$'\n'"$(cat "$way_out.log")"
+  fi
+  if grep -qF -- "--url" <<<"${options[*]}"; then
+    grep -qF "URL description: https://tav.example/TavCodePagePatch" "$way_out/$name.exe.verify" ||
+      failed "$what: the signature does not name the web address"
+  fi
+  # A root that only --trust named is one that Windows does not know: said.
+  if grep -qF -- "--trust" <<<"${options[*]}"; then
+    grep -q "^sign: note: .*named with --trust" "$way_out.log" ||
+      failed "$what: the release does not say that the root was named with --trust"
+  elif grep -q "^sign: note:" "$way_out.log"; then
+    failed "$what: the release takes a root of the system for one named with --trust"
+  fi
+  grep -q "Timestamp Server Signature verification" "$way_out/$name.exe.verify" &&
+    failed "$what: signed without --timestamp, it carries a timestamp"
+done
 [ "$(wc -l <"$authority/timestamps-given")" -eq 1 ] ||
   failed "signed without --timestamp, the timestamp server was asked"
 
-# The password: nowhere in what either signed release wrote or printed.
-if grep -rqaF -- "$password" "$out" "$out.log" "$out2" "$out2.log"; then
-  failed "the password is in what the release wrote or printed"
-fi
+# The password: nowhere in what any signed release wrote or printed.
+for written in "$out" "${!way_outputs[@]}"; do
+  if grep -rqaF -- "$password" "$written" "$written.log"; then
+    failed "the password is in what the release wrote or printed ($written)"
+  fi
+done
 
 # Unsigned, as without a certificate.
 out3=$work/unsigned
-mkdir -p "$out3"
 release "$out3"
 cmp -s "$program" "$out3/$name.exe" || failed "the unsigned release is not the build's program"
 grep -q "^release: unsigned" "$out3.log" || failed "the unsigned release does not say so"
@@ -212,6 +299,8 @@ if ((${#failures[@]})); then
   printf '%s\n' "${failures[@]}" >&2
   exit 1
 fi
-rm -rf "$out2" "$out3" "$unpacked" "$work/unsigned.exe"
+rm -rf "$out3" "$unpacked" "$work/unsigned.exe" "$no_legacy_provider" "$system_roots_file" \
+       "$system_roots_folder" "${!way_outputs[@]}"
+for way_out in "${!way_outputs[@]}"; do rm -f "$way_out.log"; done
 echo "signed, verified against the authority with its timestamp; each of ${#positions[@]} changed" \
-     "bytes fails; without the signature the build's bytes"
+     "bytes fails; without the signature the build's bytes; signed in ${#ways[@]} other ways"

@@ -1,5 +1,5 @@
-// The program README's "Use from your program" shows: wide texts and paths in,
-// results out as wide texts, two threads at once.
+// The program the library guide (docs/library.md) shows: wide texts and paths
+// in, results out as wide texts, two threads at once.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,6 +27,6 @@ int main() {
       std::get<std::u16string>(lib::ReadIniValue(settings, L"Main", L"Greeting", L"", false));
   const bool ok = lib::ToPath(lib::GetLastName(resolved)) == folder.filename() &&
                   lib::ToWide(greeting) == L"hello" && lib::IsFolder(folder) != 0;
-  std::puts(ok ? "readme example: passed" : "readme example: FAILED");
+  std::puts(ok ? "two threads example: passed" : "two threads example: FAILED");
   return ok ? 0 : 1;
 }
