@@ -82,8 +82,8 @@ std::optional<std::u16string> OrdinaryByText(std::u16string_view longPath) {
   return ordinary;
 }
 
-// The names the system reads as devices, by their first three letters, and
-// the endings each takes.
+// Whether a name, without its extension, is one the system reads as a
+// device, letter case ignored.
 bool IsDeviceBase(std::u16string_view base) {
   std::u16string upper(base);
   for (char16_t& c : upper) c = UpperAscii(c);
@@ -182,7 +182,7 @@ std::u16string CallerPath(std::u16string answer, std::u16string_view asked) {
 
 std::optional<std::u16string> OrdinaryPath(std::u16string_view path, std::size_t longest) {
   if (FormOf(path) == PathForm::Long) {
-    std::optional<std::u16string> ordinary = OrdinaryByText(path);
+    const std::optional<std::u16string> ordinary = OrdinaryByText(path);
     if (ordinary && ordinary->size() > longest) {
       SetLastError(win32::kErrorFilenameExceedsRange);
       return std::nullopt;
