@@ -228,6 +228,8 @@ TEST(PlantedLinks, ALinkIsNoLeftover) {
 
 // ---- Real links under Wine ------------------------------------------------------
 
+using WIN32API_Library::checks::LinkAt;
+using WIN32API_Library::checks::RemoveLink;
 using WIN32API_Library::checks::RunUnix;
 using WIN32API_Library::checks::UnixPath;
 
@@ -277,7 +279,7 @@ TEST(PlantedLinks, RealUnixLinksNeverReachTheFileTheyName) {
     ScratchPlayer f;
     f.Write(u"Tav.exe", Original());
     const std::u16string linked = c.dangling ? outside.Missing() : outside.Victim();
-    RunUnix("ln -sfn '" + UnixPath(linked) + "' '" + UnixPath(f.Path(c.name)) + "'");
+    LinkAt(f.Path(c.name), UnixPath(linked));
     RunOutcome run = PatchWith(f, {});
     outside.ExpectUntouched();
     ExpectTargetWhole(f);
@@ -285,7 +287,7 @@ TEST(PlantedLinks, RealUnixLinksNeverReachTheFileTheyName) {
     EXPECT_EQ(run.messages, std::vector<std::u16string>{Message(
                                 f, c.patched ? u"Tav.exe" : about, c.patched ? u"3" + kApplied : kWriteFailed)});
     EXPECT_EQ(f.Read(u"Tav.exe"), c.patched ? Patched() : Original());
-    RunUnix("rm -f '" + UnixPath(f.Path(c.name)) + "'");
+    RemoveLink(f.Path(c.name));
   }
 }
 
@@ -334,8 +336,7 @@ TEST(PlantedLinks, ATargetThatLeadsElsewhereIsNeverRead) {
       if (hardLink) {
         ASSERT_TRUE(CreateHardLinkW(Wide(f.Path(u"Tav.exe")), Wide(outside.Victim()), nullptr));
       } else {
-        RunUnix("ln -sfn '" + UnixPath(outside.Victim()) + "' '" + UnixPath(f.Path(u"Tav.exe")) +
-                "'");
+        LinkAt(f.Path(u"Tav.exe"), UnixPath(outside.Victim()));
       }
       RunOutcome run = PatchWith(f, {});
       EXPECT_EQ(run.messages,
@@ -352,7 +353,7 @@ TEST(PlantedLinks, ATargetThatLeadsElsewhereIsNeverRead) {
       EXPECT_EQ(outside.folder().Attributes(u"victim") & FILE_ATTRIBUTE_READONLY,
                 readOnly ? DWORD(FILE_ATTRIBUTE_READONLY) : 0u);
       outside.folder().SetAttributes(u"victim", FILE_ATTRIBUTE_NORMAL);
-      RunUnix("rm -f '" + UnixPath(f.Path(u"Tav.exe")) + "'");  // the link itself
+      RemoveLink(f.Path(u"Tav.exe"));
     }
   }
 }
@@ -372,13 +373,12 @@ TEST(PlantedLinks, ABackupThatIsALinkToTheTarget) {
     SCOPED_TRACE(names[int(kind)]);
     ScratchPlayer f;
     f.Write(u"Tav.exe", Original());
-    const std::string backup = UnixPath(f.Path(u"Tav.exe.OLD"));
     switch (kind) {
       case Kind::Relative:
-        RunUnix("ln -s Tav.exe '" + backup + "'");
+        LinkAt(f.Path(u"Tav.exe.OLD"), "Tav.exe");
         break;
       case Kind::Absolute:
-        RunUnix("ln -s '" + UnixPath(f.Path(u"Tav.exe")) + "' '" + backup + "'");
+        LinkAt(f.Path(u"Tav.exe.OLD"), UnixPath(f.Path(u"Tav.exe")));
         break;
       case Kind::SecondName:
         ASSERT_TRUE(CreateHardLinkW(Wide(f.Path(u"Tav.exe.OLD")), Wide(f.Path(u"Tav.exe")), nullptr));
@@ -395,7 +395,7 @@ TEST(PlantedLinks, ABackupThatIsALinkToTheTarget) {
       EXPECT_TRUE(LeadsTo(f.Path(u"Tav.exe.OLD"), f.Path(u"Tav.exe"))) << "the link stays";
     }
     EXPECT_EQ(NamesIn(f), (std::set<std::u16string>{u"Tav.exe", u"Tav.exe.OLD"}));
-    RunUnix("rm -f '" + backup + "'");  // the link itself
+    RemoveLink(f.Path(u"Tav.exe.OLD"));
   }
 }
 
@@ -583,7 +583,7 @@ class TwoPlayers {
     PointAt("first");
   }
   ~TwoPlayers() {
-    RunUnix("rm -f '" + UnixPath(base_.Path(u"link")) + "'");
+    RemoveLink(base_.Path(u"link"));
     first_.reset();
     second_.reset();
   }
@@ -591,7 +591,7 @@ class TwoPlayers {
   TwoPlayers& operator=(const TwoPlayers&) = delete;
 
   void PointAt(const std::string& folder) {
-    RunUnix("ln -sfn '" + folder + "' '" + UnixPath(base_.Path(u"link")) + "'");
+    LinkAt(base_.Path(u"link"), folder);
   }
   const ScratchPlayer& first() const { return *first_; }
   const ScratchPlayer& second() const { return *second_; }
@@ -665,7 +665,7 @@ TEST(NamesChangingMidRun, TheTargetIsTheFileTheRunOpened) {
   auto press = [](const ScratchPlayer& f, const Outside& outside, std::optional<size_t> at) {
     PlayerOs player(f);
     ActingAfterCall changing(player, at.value_or(SIZE_MAX), [&] {
-      RunUnix("ln -sfn '" + UnixPath(outside.Victim()) + "' '" + UnixPath(f.Path(u"Tav.exe")) + "'");
+      LinkAt(f.Path(u"Tav.exe"), UnixPath(outside.Victim()));
     });
     return PatchWith(changing, {});
   };

@@ -50,8 +50,8 @@ inline std::string UnixPath(const std::u16string& path) {
   return unix;
 }
 
-// A symbolic link at `at` to `target` (a Windows path, or a name relative to
-// the link's folder), made anew.
+// A symbolic link at `at` (a Windows path) to `target` (a Unix path, or a
+// name relative to the link's folder), made anew.
 inline void LinkAt(const std::u16string& at, const std::string& target) {
   RunUnix("ln -sfn '" + target + "' '" + UnixPath(at) + "'");
 }
